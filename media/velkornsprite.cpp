@@ -1,0 +1,207 @@
+#include "media/velkornsprite.h"
+
+#include <SDL/SDL_image.h>
+#include <SDL/sge.h>
+
+namespace {
+
+const Uint32 AlphaFlags = SDL_SRCALPHA | SDL_RLEACCEL;
+const Uint32 KeyFlags = SDL_SRCCOLORKEY | SDL_RLEACCEL;
+
+bool HasAlpha(const SDL_Surface* surface)
+{
+    return surface->format->Amask != 0;
+}
+
+// What fills empty areas of an image, in the given format: transparent black for images with
+// an alpha channel, the magenta key colour for the others.
+Uint32 Background(const SDL_PixelFormat* format, bool alpha)
+{
+    return alpha ? SDL_MapRGBA(format, 0, 0, 0, 0)
+                 : SDL_MapRGB(format, 255, 0, 255);
+}
+
+void SetKeyColour(SDL_Surface* surface)
+{
+    SDL_SetColorKey(surface, KeyFlags, SDL_MapRGB(surface->format, 255, 0, 255));
+}
+
+// Converts to the screen's format, by per-pixel alpha or by colour key; null when SDL fails.
+SDL_Surface* ConvertForScreen(SDL_Surface* surface, bool alpha)
+{
+    SDL_Surface* converted = alpha ? SDL_DisplayFormatAlpha(surface) : SDL_DisplayFormat(surface);
+    if (converted == nullptr) return nullptr;
+    if (alpha)
+        SDL_SetAlpha(converted, AlphaFlags, 255);
+    else
+        SetKeyColour(converted);
+    return converted;
+}
+
+}  // namespace
+
+VelkornSprite::VelkornSprite() : filtering(false), target(nullptr), image(nullptr) {}
+
+VelkornSprite::VelkornSprite(const std::string& file, const int& line, Velkorn* context)
+    : filtering(false), target(nullptr), image(nullptr)
+{
+    if (context == nullptr) throw VelkornError("Target Velkorn not defined", file, line);
+    target = context;
+}
+
+void VelkornSprite::SetVelkorn(const std::string& file, const int& line, Velkorn* context)
+{
+    if (context == nullptr) throw VelkornError("Target Velkorn not defined", file, line);
+    if (!context->Running(VK_HERE)) throw VelkornError("Target Velkorn not running", file, line);
+    target = context;
+}
+
+void VelkornSprite::Store(const std::string& file, const int& line, SDL_Surface* converted)
+{
+    image = converted;
+    if (image == nullptr) throw VelkornError("Conversion failed", file, line);
+    filtering = false;
+}
+
+void VelkornSprite::Load(const std::string& file, const int& line, std::string filename)
+{
+    if (target == nullptr) throw VelkornError("Velkorn not initialized", file, line);
+    SDL_Surface* decoded = IMG_Load(filename.c_str());
+    if (decoded == nullptr)
+        throw VelkornError("File not found or the file is corrupted", file, line);
+    SDL_Surface* converted = ConvertForScreen(decoded, HasAlpha(decoded));
+    SDL_FreeSurface(decoded);
+    Store(file, line, converted);
+}
+
+void VelkornSprite::LoadSurface(const std::string& file, const int& line, SDL_Surface* source,
+                                int x, int y, int w, int h)
+{
+    if (target == nullptr) throw VelkornError("Velkorn not initialized", file, line);
+    if (source == nullptr) throw VelkornError("Source surface not defined", file, line);
+    SDL_Surface* work = SDL_CreateRGBSurface(0, w, h, 32, 0x000000FF, 0x0000FF00, 0x00FF0000,
+                                             0xFF000000);
+    if (work == nullptr) throw VelkornError("SDL_CreateRGBSurface", file, line);
+
+    const bool alpha = HasAlpha(source);
+    SDL_Rect whole = {0, 0, static_cast<Uint16>(work->w), static_cast<Uint16>(work->h)};
+    SDL_FillRect(work, &whole, Background(work->format, alpha));
+    // Without surface alpha the blit copies the source's pixels, alpha included, unblended.
+    SDL_SetAlpha(source, 0, 0);
+    SDL_Rect from = {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w),
+                     static_cast<Uint16>(h)};
+    SDL_Rect to = {0, 0, 0, 0};
+    SDL_UpperBlit(source, &from, work, &to);
+
+    SDL_Surface* converted = ConvertForScreen(work, alpha);
+    SDL_FreeSurface(work);
+    Store(file, line, converted);
+}
+
+bool VelkornSprite::Loaded(const std::string&, const int&) const
+{
+    return image != nullptr;
+}
+
+void VelkornSprite::Delete(const std::string&, const int&)
+{
+    if (image != nullptr) SDL_FreeSurface(image);
+    image = nullptr;
+}
+
+void VelkornSprite::RequireImage(const std::string& file, const int& line) const
+{
+    if (target == nullptr || !target->Running(VK_HERE))
+        throw VelkornError("Velkorn not initialized", file, line);
+    if (image == nullptr) throw VelkornError("Sprite not loaded", file, line);
+}
+
+void VelkornSprite::Draw(const std::string& file, const int& line, Sint16 x, Sint16 y)
+{
+    RequireImage(file, line);
+    SDL_Surface* screen = target->GetSurface(VK_HERE);
+    const int w = image->w;
+    const int h = image->h;
+    if (x < -w || x > screen->w + w || y < -h || y > screen->h + h) return;
+    SDL_Rect from = {0, 0, static_cast<Uint16>(w), static_cast<Uint16>(h)};
+    SDL_Rect to = {x, y, 0, 0};
+    if (SDL_UpperBlit(image, &from, screen, &to) != 0)
+        throw VelkornError("SDL_BlitSurface", file, line);
+}
+
+void VelkornSprite::Rotate(const std::string& file, const int& line, Sint16 x, Sint16 y,
+                           double angle, double xscale, double yscale)
+{
+    RequireImage(file, line);
+    SDL_Surface* screen = target->GetSurface(VK_HERE);
+    const double marginX = image->w * xscale * 1.5;
+    const double marginY = image->h * yscale * 1.5;
+    if (x < -marginX || x > screen->w + marginX || y < -marginY || y > screen->h + marginY)
+        return;
+
+    const float degrees = static_cast<float>(angle * (180.0 / Pi));
+    SDL_Surface* result =
+        sge_transform_surface(image, Background(image->format, HasAlpha(image)), degrees, static_cast<float>(xscale),
+                              static_cast<float>(yscale), filtering ? SGE_TAA | SGE_TSAFE : 0);
+    if (result == nullptr) throw VelkornError("sge_transform_surface", file, line);
+    if (!HasAlpha(image)) SetKeyColour(result);
+
+    SDL_Rect from = {0, 0, static_cast<Uint16>(result->w), static_cast<Uint16>(result->h)};
+    SDL_Rect to = {static_cast<Sint16>(x - result->w / 2), static_cast<Sint16>(y - result->h / 2),
+                   0, 0};
+    const int blitted = SDL_UpperBlit(result, &from, screen, &to);
+    SDL_FreeSurface(result);
+    if (blitted != 0) throw VelkornError("SDL_BlitSurface", file, line);
+}
+
+void VelkornSprite::Scale(const std::string& file, const int& line, Sint16 x, Sint16 y,
+                          double xscale, double yscale)
+{
+    Rotate(file, line, x, y, 0, xscale, yscale);
+}
+
+Uint16 VelkornSprite::GetWidth(const std::string& file, const int& line) const
+{
+    RequireImage(file, line);
+    return static_cast<Uint16>(image->w);
+}
+
+Uint16 VelkornSprite::GetHeight(const std::string& file, const int& line) const
+{
+    RequireImage(file, line);
+    return static_cast<Uint16>(image->h);
+}
+
+SDL_Surface* VelkornSprite::GetSurface(const std::string& file, const int& line) const
+{
+    RequireImage(file, line);
+    return image;
+}
+
+Uint32 VelkornSprite::GetPixel(const std::string& file, const int& line, Sint16 x, Sint16 y) const
+{
+    RequireImage(file, line);
+    if (x < 0 || y < 0 || x >= image->w || y >= image->h) return 0;
+    // A drawn alpha image is run-length encoded and holds no plain pixels until locked.
+    if (SDL_MUSTLOCK(image) && SDL_LockSurface(image) != 0) return 0;
+    const Uint32 pixel = sge_GetPixel(image, x, y);
+    if (SDL_MUSTLOCK(image)) SDL_UnlockSurface(image);
+    return pixel;
+}
+
+Uint32 VelkornSprite::MapPixel(const std::string& file, const int& line, int r, int g, int b,
+                               int a) const
+{
+    RequireImage(file, line);
+    const Uint8 red = static_cast<Uint8>(r);
+    const Uint8 green = static_cast<Uint8>(g);
+    const Uint8 blue = static_cast<Uint8>(b);
+    if (HasAlpha(image)) return SDL_MapRGBA(image->format, red, green, blue, static_cast<Uint8>(a));
+    return SDL_MapRGB(image->format, red, green, blue);
+}
+
+void VelkornSprite::SetFiltering(const std::string& file, const int& line, bool on)
+{
+    if (image == nullptr) throw VelkornError("Sprite not loaded", file, line);
+    filtering = on;
+}

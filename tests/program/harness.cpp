@@ -1,0 +1,375 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace harness {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool Rgb::operator==(const Rgb& other) const
+{
+    return r == other.r && g == other.g && b == other.b;
+}
+
+Image::Image(int w, int h, std::vector<std::uint8_t> pixels)
+    : width(w), height(h), rgb(std::move(pixels))
+{
+}
+
+Rgb Image::At(int x, int y) const
+{
+    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+    return {rgb[at], rgb[at + 1], rgb[at + 2]};
+}
+
+int Image::CountLit(int x, int y, int w, int h, int threshold) const
+{
+    int lit = 0;
+    for (int row = std::max(0, y); row < std::min(height, y + h); ++row)
+        for (int column = std::max(0, x); column < std::min(width, x + w); ++column) {
+            const Rgb p = At(column, row);
+            if (p.r > threshold || p.g > threshold || p.b > threshold) ++lit;
+        }
+    return lit;
+}
+
+void Image::SavePng(const std::string& path) const
+{
+    const std::string command = "convert -size " + std::to_string(width) + "x" +
+                                std::to_string(height) + " -depth 8 rgb:- '" + path + "'";
+    FILE* pipe = popen(command.c_str(), "w");
+    if (pipe == nullptr) throw std::runtime_error("cannot run convert");
+    fwrite(rgb.data(), 1, rgb.size(), pipe);
+    if (pclose(pipe) != 0) throw std::runtime_error("convert failed for " + path);
+}
+
+Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                 const std::string& workdir, const std::string& stderrPath, int stdoutFd)
+    : pid(-1), ended(false), status(-1)
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+    for (const std::string& setting : env) {
+        const std::string key = setting.substr(0, setting.find('=') + 1);
+        for (std::string& existing : environment)
+            if (existing.compare(0, key.size(), key) == 0) existing.clear();
+        environment.push_back(setting);
+    }
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& setting : environment)
+        if (!setting.empty()) envp.push_back(const_cast<char*>(setting.c_str()));
+    envp.push_back(nullptr);
+
+    pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        setpgid(0, 0);
+        if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(126);
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(stdoutFd >= 0 ? stdoutFd : devnull, 1);
+        const int err = stderrPath.empty()
+                            ? devnull
+                            : open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, 2);
+        execvpe(args[0], args.data(), envp.data());
+        _exit(127);
+    }
+    setpgid(pid, pid);
+}
+
+Process::~Process()
+{
+    Kill();
+}
+
+void Process::Reap(int waitStatus)
+{
+    ended = true;
+    status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+}
+
+bool Process::Running()
+{
+    if (ended) return false;
+    int waitStatus = 0;
+    if (waitpid(pid, &waitStatus, WNOHANG) == pid) Reap(waitStatus);
+    return !ended;
+}
+
+int Process::Wait(std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (Running()) {
+        if (std::chrono::steady_clock::now() >= until) return -1;
+        std::this_thread::sleep_for(5ms);
+    }
+    return status;
+}
+
+void Process::Kill()
+{
+    if (pid <= 0 || ended) return;
+    kill(-pid, SIGKILL);
+    int waitStatus = 0;
+    if (waitpid(pid, &waitStatus, 0) == pid) Reap(waitStatus);
+}
+
+void Process::Stop(std::chrono::milliseconds grace)
+{
+    if (pid <= 0 || !Running()) return;
+    kill(pid, SIGTERM);
+    if (Wait(grace) < 0) Kill();
+}
+
+namespace {
+
+// Reads one line from the descriptor, or fails when none arrives in time.
+std::string ReadLine(int fd, std::chrono::milliseconds limit, const std::string& what)
+{
+    std::string text;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (text.find('\n') == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) throw std::runtime_error(what + " did not answer in time");
+        pollfd ready = {fd, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+        char buffer[64];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0) throw std::runtime_error(what + " ended before answering");
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text.substr(0, text.find('\n'));
+}
+
+// Starts a process whose standard output comes back through a pipe, and waits for its first
+// line.
+std::unique_ptr<Process> StartAndAwaitLine(const std::vector<std::string>& argv,
+                                           const std::vector<std::string>& env,
+                                           std::string& line, const std::string& what)
+{
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    auto process = std::make_unique<Process>(argv, env, "", "", fds[1]);
+    close(fds[1]);
+    try {
+        line = ReadLine(fds[0], 10s, what);
+    } catch (...) {
+        close(fds[0]);
+        throw;
+    }
+    close(fds[0]);
+    return process;
+}
+
+}  // namespace
+
+XServer::XServer()
+{
+    std::string number;
+    server = StartAndAwaitLine({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24",
+                                "-nolisten", "tcp", "-wr", "-noreset"},
+                               {}, number, "Xvfb");
+    display = ":" + number;
+}
+
+XServer::~XServer()
+{
+    held.clear();
+    // A server that is merely killed leaves its lock file behind.
+    server->Stop(5s);
+}
+
+std::vector<std::string> XServer::Environment() const
+{
+    return {"DISPLAY=" + display};
+}
+
+Image XServer::Screenshot() const
+{
+    const std::string command =
+        "xwd -root -silent -display " + display + " | convert xwd:- -depth 8 rgb:-";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) throw std::runtime_error("cannot run xwd");
+    std::vector<std::uint8_t> pixels;
+    std::uint8_t buffer[65536];
+    std::size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        pixels.insert(pixels.end(), buffer, buffer + got);
+    pclose(pipe);
+    if (pixels.size() != 1024u * 768u * 3u) throw std::runtime_error("screenshot has wrong size");
+    return Image(1024, 768, std::move(pixels));
+}
+
+void XServer::Xdotool(const std::vector<std::string>& args) const
+{
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Process run(argv, Environment());
+    if (run.Wait(10s) != 0) throw std::runtime_error("xdotool " + args.front() + " failed");
+}
+
+void XServer::Tap(const std::string& key) const
+{
+    Xdotool({"key", key});
+}
+
+void XServer::HoldDown(const std::string& name, const std::vector<std::string>& down)
+{
+    // The holder stays connected (and so keeps the key down) until it is killed; it says
+    // "held" once the press has been sent.
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), down.begin(), down.end());
+    argv.insert(argv.end(), {"exec", "--sync", "sh", "-c", "echo held; exec sleep 100000"});
+    std::string line;
+    held.emplace_back(name, StartAndAwaitLine(argv, Environment(), line, "xdotool " + name));
+}
+
+void XServer::LetGo(const std::string& name)
+{
+    for (auto it = held.begin(); it != held.end(); ++it)
+        if (it->first == name) {
+            held.erase(it);
+            return;
+        }
+}
+
+void XServer::Hold(const std::string& key)
+{
+    HoldDown("key " + key, {"keydown", key});
+}
+
+void XServer::Release(const std::string& key)
+{
+    Xdotool({"keyup", key});
+    LetGo("key " + key);
+}
+
+void XServer::MoveMouse(int x, int y) const
+{
+    Xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+}
+
+void XServer::HoldButton(int button)
+{
+    HoldDown("button " + std::to_string(button), {"mousedown", std::to_string(button)});
+}
+
+void XServer::ReleaseButton(int button)
+{
+    Xdotool({"mouseup", std::to_string(button)});
+    LetGo("button " + std::to_string(button));
+}
+
+void XServer::Click(int button) const
+{
+    Xdotool({"click", std::to_string(button)});
+}
+
+WorkDir::WorkDir()
+{
+    std::string pattern = (fs::temp_directory_path() / "drovna-work-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+    fs::copy(fs::path(Drovna::SourceDir()) / "data", fs::path(path) / "data",
+             fs::copy_options::recursive);
+}
+
+WorkDir::~WorkDir()
+{
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+}
+
+void WorkDir::Write(const std::string& relative, const std::string& bytes) const
+{
+    std::ofstream out(fs::path(path) / relative, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out) throw std::runtime_error("cannot write " + relative);
+}
+
+void WorkDir::Remove(const std::string& relative) const
+{
+    fs::remove(fs::path(path) / relative);
+}
+
+Drovna::Drovna(const std::vector<std::string>& env, const std::string& workdir)
+{
+    std::string pattern = (fs::temp_directory_path() / "drovna-stderr-XXXXXX").string();
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    close(fd);
+    stderrPath = pattern;
+    process = std::make_unique<Process>(std::vector<std::string>{DROVNA_BINARY}, env, workdir,
+                                        stderrPath);
+}
+
+Drovna::~Drovna()
+{
+    process.reset();
+    std::remove(stderrPath.c_str());
+}
+
+int Drovna::Wait(std::chrono::milliseconds limit)
+{
+    return process->Wait(limit);
+}
+
+std::string Drovna::Stderr() const
+{
+    return ReadFile(stderrPath);
+}
+
+std::string Drovna::SourceDir()
+{
+    return DROVNA_SOURCE_DIR;
+}
+
+int LineOf(const std::string& relativePath, const std::string& text)
+{
+    std::ifstream in(fs::path(Drovna::SourceDir()) / relativePath);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number)
+        if (line.find(text) != std::string::npos) return number;
+    return 0;
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace harness

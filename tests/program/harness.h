@@ -1,0 +1,141 @@
+#ifndef HARNESS_H
+#define HARNESS_H
+
+// Drives the built program as a user would: an X server of its own (Xvfb), real input through
+// xdotool and the screen read back through xwd.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+struct Rgb {
+    std::uint8_t r, g, b;
+    bool operator==(const Rgb& other) const;
+};
+
+// A screenshot of the whole X screen.
+class Image {
+public:
+    Image(int width, int height, std::vector<std::uint8_t> rgb);
+    int Width() const { return width; }
+    int Height() const { return height; }
+    Rgb At(int x, int y) const;
+    // Pixels in the rectangle whose brightest channel exceeds the threshold.
+    int CountLit(int x, int y, int w, int h, int threshold = 40) const;
+    void SavePng(const std::string& path) const;
+
+private:
+    int width;
+    int height;
+    std::vector<std::uint8_t> rgb;
+};
+
+// A child process in a process group of its own, killed with it at destruction.
+class Process {
+public:
+    Process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const std::string& workdir = "", const std::string& stderrPath = "",
+            int stdoutFd = -1);
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t Pid() const { return pid; }
+    bool Running();
+    // Exit status, or -1 when the process has not ended within the time.
+    int Wait(std::chrono::milliseconds limit);
+    void Kill();
+    // Asks the process to end, and kills it when it has not ended in time.
+    void Stop(std::chrono::milliseconds grace);
+
+private:
+    void Reap(int status);
+
+    pid_t pid;
+    bool ended;
+    int status;
+};
+
+// An Xvfb server at 1024 x 768 on a display number of its own, with a white root window so that
+// the program's first clear is visible.
+class XServer {
+public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    const std::string& Display() const { return display; }
+    std::vector<std::string> Environment() const;
+
+    Image Screenshot() const;
+
+    // Input through xdotool. Held keys and buttons stay down until released or until the
+    // server goes, since the X server lets go of them when their client leaves.
+    void Tap(const std::string& key) const;
+    void Hold(const std::string& key);
+    void Release(const std::string& key);
+    void MoveMouse(int x, int y) const;
+    void HoldButton(int button);
+    void ReleaseButton(int button);
+    void Click(int button) const;
+
+private:
+    void Xdotool(const std::vector<std::string>& args) const;
+    void HoldDown(const std::string& name, const std::vector<std::string>& down);
+    void LetGo(const std::string& name);
+
+    std::unique_ptr<Process> server;
+    std::string display;
+    std::vector<std::pair<std::string, std::unique_ptr<Process>>> held;
+};
+
+// A directory with a copy of the program's data files, for runs with a file changed or missing.
+class WorkDir {
+public:
+    WorkDir();
+    ~WorkDir();
+    const std::string& Path() const { return path; }
+    void Write(const std::string& relative, const std::string& bytes) const;
+    void Remove(const std::string& relative) const;
+
+private:
+    std::string path;
+};
+
+// The built program on an X server.
+class Drovna {
+public:
+    // Starts the program with these environment settings (DISPLAY among them) in the directory.
+    explicit Drovna(const std::vector<std::string>& env, const std::string& workdir = SourceDir());
+    ~Drovna();
+    // Exit status; -1 if it did not end in time.
+    int Wait(std::chrono::milliseconds limit = std::chrono::seconds(20));
+    bool Running() { return process->Running(); }
+    std::string Stderr() const;
+
+    static std::string SourceDir();
+
+private:
+    std::string stderrPath;
+    std::unique_ptr<Process> process;
+};
+
+// The line of the first line of the source file that contains the text; 0 when none does.
+int LineOf(const std::string& relativePath, const std::string& text);
+
+// Polls until the condition holds or the time is up; answers whether it held.
+bool WaitFor(const std::function<bool()>& condition,
+             std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+std::string ReadFile(const std::string& path);
+
+}  // namespace harness
+
+#endif

@@ -1,0 +1,32 @@
+#ifndef FAKESDL_H
+#define FAKESDL_H
+
+// Stands in for the parts of SDL's input that the dummy video driver cannot be told about: the
+// mouse (position and buttons) and a missing key table. Linked into a test program, these
+// definitions take the place of SDL's own.
+
+#include <SDL/SDL.h>
+
+namespace fakesdl {
+
+struct MouseState {
+    int x = 0;
+    int y = 0;
+    Uint8 buttons = 0;
+};
+
+// What SDL_GetMouseState reports; SDL_WarpMouse moves it.
+extern MouseState mouse;
+// Makes SDL_GetKeyState answer no table.
+extern bool keyTableMissing;
+
+// Back to no button, position (0, 0), and SDL's own key table.
+void Reset();
+
+// SDL's key table, written directly.
+void SetKey(SDLKey key, bool held);
+void ReleaseAllKeys();
+
+}  // namespace fakesdl
+
+#endif
