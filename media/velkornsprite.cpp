@@ -3,23 +3,12 @@
 #include <SDL/SDL_image.h>
 #include <SDL/sge.h>
 
+#include "media/velkornsurface.h"
+
 namespace {
 
 const Uint32 AlphaFlags = SDL_SRCALPHA | SDL_RLEACCEL;
 const Uint32 KeyFlags = SDL_SRCCOLORKEY | SDL_RLEACCEL;
-
-bool HasAlpha(const SDL_Surface* surface)
-{
-    return surface->format->Amask != 0;
-}
-
-// What fills empty areas of an image, in the given format: transparent black for images with
-// an alpha channel, the magenta key colour for the others.
-Uint32 Background(const SDL_PixelFormat* format, bool alpha)
-{
-    return alpha ? SDL_MapRGBA(format, 0, 0, 0, 0)
-                 : SDL_MapRGB(format, 255, 0, 255);
-}
 
 void SetKeyColour(SDL_Surface* surface)
 {
@@ -140,9 +129,10 @@ void VelkornSprite::Rotate(const std::string& file, const int& line, Sint16 x, S
         return;
 
     const float degrees = static_cast<float>(angle * (180.0 / Pi));
+    const Uint8 flags = filtering ? SGE_TAA | SGE_TSAFE : 0;
     SDL_Surface* result =
-        sge_transform_surface(image, Background(image->format, HasAlpha(image)), degrees, static_cast<float>(xscale),
-                              static_cast<float>(yscale), filtering ? SGE_TAA | SGE_TSAFE : 0);
+        sge_transform_surface(image, Background(image->format, HasAlpha(image)), degrees,
+                              static_cast<float>(xscale), static_cast<float>(yscale), flags);
     if (result == nullptr) throw VelkornError("sge_transform_surface", file, line);
     if (!HasAlpha(image)) SetKeyColour(result);
 
@@ -182,11 +172,8 @@ Uint32 VelkornSprite::GetPixel(const std::string& file, const int& line, Sint16 
 {
     RequireImage(file, line);
     if (x < 0 || y < 0 || x >= image->w || y >= image->h) return 0;
-    // A drawn alpha image is run-length encoded and holds no plain pixels until locked.
-    if (SDL_MUSTLOCK(image) && SDL_LockSurface(image) != 0) return 0;
-    const Uint32 pixel = sge_GetPixel(image, x, y);
-    if (SDL_MUSTLOCK(image)) SDL_UnlockSurface(image);
-    return pixel;
+    const SurfaceLock lock(image);
+    return lock.Readable() ? sge_GetPixel(image, x, y) : 0;
 }
 
 Uint32 VelkornSprite::MapPixel(const std::string& file, const int& line, int r, int g, int b,
