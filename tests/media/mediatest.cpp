@@ -1,0 +1,52 @@
+#include "mediatest.h"
+
+#include <fstream>
+
+#include "sdlspy.h"
+
+std::ostream& operator<<(std::ostream& out, const Rgb& colour)
+{
+    return out << "(" << int(colour.r) << ", " << int(colour.g) << ", " << int(colour.b) << ")";
+}
+
+void MediaTest::SetUp()
+{
+    ScreenTest::SetUp();
+    sdlspy::Reset();
+}
+
+void MediaTest::ClearScreen(Rgba colour)
+{
+    context.Clear(VK_HERE, colour.r, colour.g, colour.b);
+}
+
+Rgb MediaTest::At(int x, int y) const
+{
+    Rgb colour = {0, 0, 0};
+    ReadPixel(x, y, colour.r, colour.g, colour.b);
+    return colour;
+}
+
+Rgb MediaTest::Shown(Rgba colour) const
+{
+    Rgb shown = {0, 0, 0};
+    SDL_GetRGB(SDL_MapRGB(surface->format, colour.r, colour.g, colour.b), surface->format,
+               &shown.r, &shown.g, &shown.b);
+    return shown;
+}
+
+int SourceLine(const std::string& file, const std::string& text)
+{
+    std::ifstream in(std::string(DROVNA_SOURCE_DIR) + "/" + file);
+    std::string content;
+    int found = 0;
+    int matches = 0;
+    for (int number = 1; std::getline(in, content); ++number) {
+        if (content.find(text) == std::string::npos) continue;
+        found = number;
+        ++matches;
+    }
+    if (matches == 1) return found;
+    ADD_FAILURE() << matches << " lines of " << file << " contain \"" << text << "\"";
+    return 0;
+}

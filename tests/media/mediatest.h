@@ -1,0 +1,41 @@
+#ifndef MEDIATEST_H
+#define MEDIATEST_H
+
+#include <SDL/SDL.h>
+
+#include <ostream>
+#include <string>
+
+#include "picture.h"
+#include "screen.h"
+
+struct Rgb {
+    Uint8 r;
+    Uint8 g;
+    Uint8 b;
+    bool operator==(const Rgb& other) const
+    {
+        return r == other.r && g == other.g && b == other.b;
+    }
+    bool operator!=(const Rgb& other) const { return !(*this == other); }
+};
+std::ostream& operator<<(std::ostream& out, const Rgb& colour);
+
+const std::string Site = "tests/caller.cpp";
+
+// The dummy screen with the spy on blits and transforms emptied.
+class MediaTest : public ScreenTest {
+protected:
+    void SetUp() override;
+
+    void ClearScreen(Rgba colour);
+    Rgb At(int x, int y) const;
+    // An opaque colour as this screen's pixel format shows it.
+    Rgb Shown(Rgba colour) const;
+};
+
+// The number of the one line of the repository's source file that contains the text; 0 (and a
+// test failure) when there is not exactly one.
+int SourceLine(const std::string& file, const std::string& text);
+
+#endif

@@ -1,0 +1,51 @@
+#include "sdlspy.h"
+
+#include <dlfcn.h>
+
+namespace sdlspy {
+
+std::vector<Blit> screenBlits;
+std::vector<Transform> transforms;
+bool transformFails = false;
+
+void Reset()
+{
+    screenBlits.clear();
+    transforms.clear();
+    transformFails = false;
+}
+
+}  // namespace sdlspy
+
+namespace {
+
+template <typename Function>
+Function Real(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" int SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst,
+                             SDL_Rect* dstrect)
+{
+    using UpperBlit = int (*)(SDL_Surface*, SDL_Rect*, SDL_Surface*, SDL_Rect*);
+    static const auto real = Real<UpperBlit>("SDL_UpperBlit");
+    if (dst != nullptr && dst == SDL_GetVideoSurface()) {
+        const SDL_Rect whole = {0, 0, static_cast<Uint16>(src->w), static_cast<Uint16>(src->h)};
+        const SDL_Rect to = dstrect != nullptr ? *dstrect : SDL_Rect{0, 0, 0, 0};
+        sdlspy::screenBlits.push_back({srcrect != nullptr ? *srcrect : whole, to.x, to.y});
+    }
+    return real(src, srcrect, dst, dstrect);
+}
+
+extern "C" SDL_Surface* sge_transform_surface(SDL_Surface* src, Uint32 bcol, float angle,
+                                              float xscale, float yscale, Uint8 flags)
+{
+    using Transform = SDL_Surface* (*)(SDL_Surface*, Uint32, float, float, float, Uint8);
+    static const auto real = Real<Transform>("sge_transform_surface");
+    sdlspy::transforms.push_back({angle, xscale, yscale, flags});
+    if (sdlspy::transformFails) return nullptr;
+    return real(src, bcol, angle, xscale, yscale, flags);
+}

@@ -1,0 +1,37 @@
+#ifndef SDLSPY_H
+#define SDLSPY_H
+
+// Watches what the library hands to SDL's blit and to SGE's transform: a sprite drawn just off
+// the screen is blitted and clipped away entirely, which the screen cannot show. Linked into a
+// test program, these definitions take the place of the libraries' own and call them on.
+
+#include <SDL/SDL.h>
+
+#include <vector>
+
+namespace sdlspy {
+
+// A blit onto the video surface as it was asked for, before SDL clipped it.
+struct Blit {
+    SDL_Rect from;
+    Sint16 x;
+    Sint16 y;
+};
+
+struct Transform {
+    float angle;
+    float xscale;
+    float yscale;
+    Uint8 flags;
+};
+
+extern std::vector<Blit> screenBlits;
+extern std::vector<Transform> transforms;
+// Makes sge_transform_surface return no image.
+extern bool transformFails;
+
+void Reset();
+
+}  // namespace sdlspy
+
+#endif
