@@ -8,6 +8,7 @@
 #include <string>
 
 #include "mediatest.h"
+#include "picture.h"
 #include "media/velkornfont.h"
 #include "media/velkornsprite.h"
 #include "sdlspy.h"
@@ -62,7 +63,8 @@ TEST_F(Data, FontHasAPlausibleGlyphForEveryCharacter)
 // that follow it.
 TEST_F(Data, FontImageIsOneRunPerGlyphOnTransparentBlack)
 {
-    SDL_Surface* image = IMG_Load(DataFile("font.png").c_str());
+    const OwnedSurface decoded(IMG_Load(DataFile("font.png").c_str()));
+    SDL_Surface* image = decoded.get();
     ASSERT_NE(image, nullptr);
     ASSERT_NE(image->format->Amask, 0u);
     ASSERT_EQ(image->format->BytesPerPixel, 4);
@@ -85,7 +87,6 @@ TEST_F(Data, FontImageIsOneRunPerGlyphOnTransparentBlack)
     }
     EXPECT_EQ(runs, 94);
     EXPECT_FALSE(inked) << "the last column holds ink";
-    SDL_FreeSurface(image);
 }
 
 TEST_F(Data, CursorPointsFromPixelOneOne)

@@ -408,14 +408,14 @@ TEST_F(Font, ColumnsHoldInkWhereAPixelDiffersFromTheBackground)
         Picture picture(4, 3, alpha ? TransparentBlack : Magenta);
         picture.Set(1, 2, {0, 0, 0, 255});
         picture.Set(3, 0, {255, 255, 255, 1});
-        SDL_Surface* image = picture.Surface(alpha);
+        const OwnedSurface surface = picture.Surface(alpha);
+        SDL_Surface* image = surface.get();
         EXPECT_FALSE(font.GetColumn(Site, 1, image, 0));
         EXPECT_TRUE(font.GetColumn(Site, 2, image, 1));
         EXPECT_FALSE(font.GetColumn(Site, 3, image, 2));
         EXPECT_TRUE(font.GetColumn(Site, 4, image, 3));
         ExpectError([&] { font.GetColumn(Site, 71, image, 4); }, "Font file corrupted", Site, 71);
         ExpectError([&] { font.GetColumn(Site, 72, image, -1); }, "Font file corrupted", Site, 72);
-        SDL_FreeSurface(image);
     }
 }
 

@@ -22,11 +22,11 @@ void Picture::Fill(int x, int y, int w, int h, Rgba colour)
         for (int column = x; column < x + w; ++column) Set(column, row, colour);
 }
 
-SDL_Surface* Picture::Surface(bool alpha) const
+OwnedSurface Picture::Surface(bool alpha) const
 {
-    SDL_Surface* surface =
+    OwnedSurface surface(
         alpha ? SDL_CreateRGBSurface(0, width, height, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000)
-              : SDL_CreateRGBSurface(0, width, height, 24, 0xFF, 0xFF00, 0xFF0000, 0);
+              : SDL_CreateRGBSurface(0, width, height, 24, 0xFF, 0xFF00, 0xFF0000, 0));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const Rgba& p = pixels[static_cast<size_t>(y * width + x)];

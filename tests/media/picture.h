@@ -3,6 +3,7 @@
 
 #include <SDL/SDL.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@ struct Rgba {
     Uint8 a;
 };
 
+struct FreeSurface {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using OwnedSurface = std::unique_ptr<SDL_Surface, FreeSurface>;
+
 const Rgba TransparentBlack = {0, 0, 0, 0};
 const Rgba Magenta = {255, 0, 255, 255};
 
@@ -21,13 +27,11 @@ class Picture {
 public:
     Picture(int width, int height, Rgba fill);
 
-    int Width() const { return width; }
-    int Height() const { return height; }
     void Set(int x, int y, Rgba colour);
     void Fill(int x, int y, int w, int h, Rgba colour);
 
-    // A 32-bit RGBA surface, or without alpha a 24-bit RGB one; the caller frees it.
-    SDL_Surface* Surface(bool alpha) const;
+    // A 32-bit RGBA surface, or without alpha a 24-bit RGB one.
+    OwnedSurface Surface(bool alpha) const;
 
 private:
     friend class ImageFile;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "expect_error.h"
@@ -15,11 +14,6 @@ namespace {
 const Rgba Red = {255, 0, 0, 255};
 const Rgba Blue = {0, 0, 255, 255};
 const Rgba White = {255, 255, 255, 255};
-
-struct FreeSurface {
-    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using OwnedSurface = std::unique_ptr<SDL_Surface, FreeSurface>;
 
 // A sprite of this picture, loaded from a file with an alpha channel or without.
 void LoadPicture(VelkornSprite& sprite, const Picture& picture, bool alpha)

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 #include "expect_error.h"
 #include "mediatest.h"
@@ -10,11 +9,6 @@
 #include "sdlspy.h"
 
 namespace {
-
-struct FreeSurface {
-    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using OwnedSurface = std::unique_ptr<SDL_Surface, FreeSurface>;
 
 const Rgba Red = {255, 0, 0, 255};
 const Rgba Blue = {0, 0, 255, 255};
