@@ -1,0 +1,28 @@
+#ifndef BENCH_SCENARIO_H
+#define BENCH_SCENARIO_H
+
+#include <cstdint>
+#include <istream>
+#include <stdexcept>
+#include <vector>
+
+// One body to add: a point (a world point, as the bench's view maps screen to world one to one),
+// a velocity in world units per step and a mass.
+struct ScenarioBody {
+    float x, y, vx, vy, mass;
+};
+
+// A scenario line that cannot be used; the message names the line.
+class InputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One body per line, "x y vx vy mass"; blank lines and lines starting with # are skipped.
+std::vector<ScenarioBody> ReadScenario(std::istream& in);
+
+// Bodies at rest with the number keys' masses, one in each cell of a square grid of 64 world
+// units centred on the screen, so that merges are rare. The same seed gives the same bodies.
+std::vector<ScenarioBody> RandomScenario(int count, std::uint64_t seed);
+
+#endif
