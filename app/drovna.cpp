@@ -1,14 +1,22 @@
 #include "app/drovna.h"
 
+#include <ostream>
+
+#include "sim/pixels.h"
+
 Velkorn Vek;
 VelkornKeyboard VekKb;
 VelkornMouse VekMouse;
+VelkornSprite MouseSprite(VK_HERE, &Vek);
+VelkornFont VekFont(VK_HERE, &Vek);
+OBJECTSYSTEM ObjectSystem;
 
 bool done = false;
 bool showvek = false;
 bool f1pressed = false;
 float mouse_x = 0.0f;
 float mouse_y = 0.0f;
+CAMERA Camera;
 bool m1pressed = false;
 bool m3pressed = false;
 bool fpressed = false;
@@ -22,6 +30,158 @@ const int ScreenHeight = 768;
 const int ScreenDepth = 16;
 const Uint32 VideoFlags = SDL_FULLSCREEN | SDL_HWACCEL | SDL_NOFRAME;
 
+const int LeftButton = 1;
+const int RightButton = 3;
+
+// The number keys and the masses they choose, in the order they are tested: a later key
+// overrides an earlier one.
+const struct {
+    SDLKey key;
+    float mass;
+} NumberKeys[] = {
+    {SDLK_1, 1},  {SDLK_2, 2},  {SDLK_3, 4},   {SDLK_4, 8},   {SDLK_5, 16},
+    {SDLK_6, 32}, {SDLK_7, 64}, {SDLK_8, 128}, {SDLK_9, 256}, {SDLK_0, 512},
+};
+
+const char* const Controls[] = {
+    "F1 - Hide/show information",
+    "LMB+[1...0] - Add a new star",
+    "RMB - Remove the nearest star",
+    "E - Fast remove",
+    "F - Camera follows mouse",
+    "R - Reset the camera",
+    "C - Don't clear the screen (leave tracks)",
+    "S - Increase calculations per frame",
+    "X - Decrease calculations per frame",
+    "ESC - Quit",
+    "",
+};
+
+bool Held(SDLKey key)
+{
+    return VekKb(VK_HERE, key);
+}
+
+void ChangeCalculationsPerFrame()
+{
+    if (Held(SDLK_s)) cpf = cpf + 0.25 / cpf;
+    if (Held(SDLK_x)) {
+        const double step = 0.25 / cpf;
+        if (1 + step < cpf) cpf = cpf - step;
+    }
+}
+
+void ToggleOverlay()
+{
+    const bool held = Held(SDLK_F1);
+    if (!f1pressed && held) {
+        f1pressed = true;
+        showvek = !showvek;
+    }
+    if (!held) f1pressed = false;
+}
+
+float ChosenMass()
+{
+    float mass = 0;
+    for (const auto& number : NumberKeys)
+        if (Held(number.key)) mass = number.mass;
+    return mass;
+}
+
+void AddStar()
+{
+    const bool held = VekMouse(VK_HERE, LeftButton);
+    if (!m1pressed && held) {
+        const float mass = ChosenMass();
+        m1pressed = true;
+        if (mass != 0) {
+            // A star inherits 1/256 of the gap between the real and the smoothed pointer, so it
+            // moves the way the mouse was moving.
+            const int px = VekMouse.GetX(VK_HERE);
+            const int py = VekMouse.GetY(VK_HERE);
+            ObjectSystem.Add(mouse_x, mouse_y, (px - mouse_x) * 0.00390625,
+                             (py - mouse_y) * 0.00390625, mass);
+        }
+    }
+    if (!held) m1pressed = false;
+}
+
+void RemoveStar()
+{
+    const bool held = VekMouse(VK_HERE, RightButton);
+    if (!m3pressed && held) {
+        m3pressed = true;
+        ObjectSystem.Erase(mouse_x, mouse_y);
+    }
+    if (!held) m3pressed = false;
+}
+
+void WarpPointerToCentre()
+{
+    SDL_WarpMouse(Vek.GetWidth(VK_HERE) >> 1, Vek.GetHeight(VK_HERE) >> 1);
+}
+
+// While F is held the pointer is put back at the centre every step, so the smoothed pointer's
+// offset from the centre steers the view like a joystick.
+void FollowMouse()
+{
+    if (!Held(SDLK_f)) {
+        fpressed = false;
+        return;
+    }
+    if (!fpressed) {
+        WarpPointerToCentre();
+        VekMouse.Update(VK_HERE);
+        mouse_x = VekMouse.GetX(VK_HERE);
+        mouse_y = VekMouse.GetY(VK_HERE);
+    }
+    fpressed = true;
+    float cx, cy;
+    Camera.GetPosition(cx, cy);
+    Camera.Move(cx + mouse_x, cy + mouse_y);
+    WarpPointerToCentre();
+}
+
+void SteerCamera()
+{
+    if (Held(SDLK_r)) {
+        Camera.Move(0, 0);
+        Camera.Zoom(1);
+    }
+    if (Held(SDLK_a)) Camera.Zoom(Camera.GetZoom() + 0.01 / CPF);
+    if (Held(SDLK_z)) Camera.Zoom(Camera.GetZoom() - 0.01 / CPF);
+}
+
+// Over one frame of CPF steps the smoothed pointer covers about a tenth of its distance to the
+// real one, whatever CPF is.
+void SmoothPointer()
+{
+    const int px = VekMouse.GetX(VK_HERE);
+    const int py = VekMouse.GetY(VK_HERE);
+    mouse_x = mouse_x + (px - mouse_x) / CPF / 10;
+    mouse_y = mouse_y + (py - mouse_y) / CPF / 10;
+}
+
+void WriteOverlay()
+{
+    float x, y;
+    Camera.GetPosition(x, y);
+    for (const char* line : Controls) VekFont(VK_HERE) << line << std::endl;
+    VekFont(VK_HERE) << "Camera: " << TruncateToInt(x) << ", " << TruncateToInt(y) << ", "
+                     << static_cast<double>(Camera.GetZoom()) << std::endl;
+    VekFont(VK_HERE) << "Object usage: " << ObjectSystem.Usage() << std::endl;
+    VekFont(VK_HERE) << "Calculations per frame: " << CPF << std::endl;
+    VekFont.SetPosition(VK_HERE, 5, 5);
+    VekFont.Print(VK_HERE);
+}
+
+void DrawPointer()
+{
+    MouseSprite.Draw(VK_HERE, WrapToSint16(TruncateToInt(mouse_x - 1)),
+                     WrapToSint16(TruncateToInt(mouse_y - 1)));
+}
+
 }  // namespace
 
 void Main()
@@ -34,6 +194,7 @@ void Main()
     Load();
     Calculate();
     while (!done) {
+        // CPF is read afresh for every comparison: a step that changes it changes this frame.
         for (int step = 0; step < CPF; ++step) Calculate();
         Draw();
     }
@@ -41,19 +202,40 @@ void Main()
     SDL_Quit();
 }
 
-void Load() {}
+void Load()
+{
+    VekFont.Load(VK_HERE, "data/font.png");
+    MouseSprite.Load(VK_HERE, "data/cursor.png");
+    ObjectSystem.Load(&Vek, &Camera);
+    Camera.Load(&Vek);
+    Camera.Move(0, 0);
+    Camera.Zoom(1);
+}
 
 void Calculate()
 {
     Vek.ClearEvents(VK_HERE);
     VekKb.Update(VK_HERE);
     VekMouse.Update(VK_HERE);
-    if (VekKb(VK_HERE, SDLK_ESCAPE)) done = true;
-    CPF = static_cast<int>(cpf);
+    if (Held(SDLK_ESCAPE)) done = true;
+    ChangeCalculationsPerFrame();
+    if (Held(SDLK_e)) ObjectSystem.Erase(mouse_x, mouse_y);
+    ToggleOverlay();
+    AddStar();
+    RemoveStar();
+    FollowMouse();
+    SteerCamera();
+    SmoothPointer();
+    ObjectSystem.Calculate();
+    Camera.Calculate();
+    CPF = TruncateToInt(cpf);
 }
 
 void Draw()
 {
-    Vek.Clear(VK_HERE, 0, 0, 0);
+    if (!Held(SDLK_c)) Vek.Clear(VK_HERE, 0, 0, 0);
+    ObjectSystem.Draw();
+    if (showvek) WriteOverlay();
+    if (!Held(SDLK_f)) DrawPointer();
     Vek.Flip(VK_HERE);
 }

@@ -2,19 +2,28 @@
 #define DROVNA_H
 
 #include "media/velkorn.h"
+#include "media/velkornfont.h"
 #include "media/velkornkeyboard.h"
 #include "media/velkornmouse.h"
+#include "media/velkornsprite.h"
+#include "sim/camera.h"
+#include "sim/object.h"
 
-// The program's state, shared by its start-up, its steps and its frames.
+// The program's state, shared by its start-up, its steps and its frames, in order of
+// construction.
 extern Velkorn Vek;
 extern VelkornKeyboard VekKb;
 extern VelkornMouse VekMouse;
+extern VelkornSprite MouseSprite;
+extern VelkornFont VekFont;
+extern OBJECTSYSTEM ObjectSystem;
 
 extern bool done;
 extern bool showvek;
 extern bool f1pressed;
 extern float mouse_x;
 extern float mouse_y;
+extern CAMERA Camera;
 extern bool m1pressed;
 extern bool m3pressed;
 extern bool fpressed;
@@ -25,9 +34,9 @@ extern float cpf;
 void Main();
 // Loads the images and sets up the bodies and the camera.
 void Load();
-// One step: input, commands, simulation.
+// One step: input, commands, simulation, camera.
 void Calculate();
-// One frame.
+// One frame: stars, overlay, pointer.
 void Draw();
 
 #endif

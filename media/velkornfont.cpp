@@ -33,6 +33,11 @@ VelkornFont::VelkornFont(const std::string& file, const int& line, Velkorn* cont
     target = context;
 }
 
+VelkornFont::~VelkornFont()
+{
+    for (VelkornSprite& glyph : glyphs) glyph.Delete(VK_HERE);
+}
+
 void VelkornFont::SetVelkorn(const std::string& file, const int& line, Velkorn* context)
 {
     if (context == nullptr) throw VelkornError("Target Velkorn not defined", file, line);

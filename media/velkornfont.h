@@ -16,6 +16,8 @@ class VelkornFont {
 public:
     VelkornFont();
     VelkornFont(const std::string& file, const int& line, Velkorn* context);
+    // The glyphs are the font's alone, so their images go with it.
+    ~VelkornFont();
 
     void SetVelkorn(const std::string& file, const int& line, Velkorn* context);
     void Load(const std::string& file, const int& line, std::string path);

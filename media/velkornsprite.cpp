@@ -47,6 +47,8 @@ void VelkornSprite::SetVelkorn(const std::string& file, const int& line, Velkorn
 
 void VelkornSprite::Store(const std::string& file, const int& line, SDL_Surface* converted)
 {
+    // The image held before is replaced, so nothing else would ever release it.
+    Delete(VK_HERE);
     image = converted;
     if (image == nullptr) throw VelkornError("Conversion failed", file, line);
     filtering = false;

@@ -8,7 +8,8 @@
 #include "media/velkornerror.h"
 
 // An image converted once to the screen's format, with its transparency set up, for fast
-// drawing. A plain value: copies share the image, and only Delete releases it.
+// drawing. A plain value: copies share the image, which only Delete and a later Load or
+// LoadSurface of the same sprite release.
 class VelkornSprite {
 public:
     VelkornSprite();

@@ -320,8 +320,11 @@ Drovna::Drovna(const std::vector<std::string>& env, const std::string& workdir)
     if (fd < 0) throw std::runtime_error("mkstemp failed");
     close(fd);
     stderrPath = pattern;
-    process = std::make_unique<Process>(std::vector<std::string>{DROVNA_BINARY}, env, workdir,
-                                        stderrPath);
+    // The program always draws on the X server, whatever driver this process uses.
+    std::vector<std::string> settings = {"SDL_VIDEODRIVER=x11"};
+    settings.insert(settings.end(), env.begin(), env.end());
+    process = std::make_unique<Process>(std::vector<std::string>{DROVNA_BINARY}, settings,
+                                        workdir, stderrPath);
 }
 
 Drovna::~Drovna()

@@ -118,6 +118,7 @@ public:
     // Exit status; -1 if it did not end in time.
     int Wait(std::chrono::milliseconds limit = std::chrono::seconds(20));
     bool Running() { return process->Running(); }
+    pid_t Pid() const { return process->Pid(); }
     std::string Stderr() const;
 
     static std::string SourceDir();

@@ -1,38 +1,101 @@
-// The whole program on an X server of its own, driven through real input.
+// The whole program on an X server of its own, driven through real input, its screen compared
+// with renderings of what it should show.
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <thread>
+
 #include "harness.h"
+#include "reference.h"
 
 using namespace harness;
 using namespace std::chrono_literals;
 
 namespace {
 
-const Rgb Black = {0, 0, 0};
-
-// The root window is white, so a black corner shows that the program clears the screen.
-bool ProgramIsDrawing(const XServer& x)
-{
-    return x.Screenshot().At(0, 0) == Black;
-}
-
 std::string Report(const std::string& file, int line, const std::string& message)
 {
     return "File:  " + file + "\nLine:  " + std::to_string(line) + "\nError: " + message + ".\n";
 }
 
-}  // namespace
+const std::string Settled = "-512, -384, 1";
 
-TEST(Program, EscapeQuitsWithStatusZero)
-{
+// A running program, with helpers for what a user does and sees.
+class Session : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        program = std::make_unique<Drovna>(x.Environment());
+        // Park the pointer where it hides nothing of interest.
+        x.MoveMouse(1000, 740);
+        ASSERT_TRUE(ShowsOverlay(Settled, 0, 5)) << "the overlay never appeared";
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure() && program->Running()) {
+            const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            x.Screenshot().SavePng(name + ".png");
+        }
+    }
+
+    // Waits until the overlay shows these values.
+    bool ShowsOverlay(const std::string& camera, int stars, int cpf,
+                      std::chrono::milliseconds limit = 20s)
+    {
+        const Image expected = RenderText(OverlayText(camera, stars, cpf));
+        return WaitFor([&] { return Mismatches(x.Screenshot(), expected, OverlayArea()) == 0; },
+                       limit);
+    }
+
+    long Shown(int line, const std::string& prefix) { return ReadNumber(x.Screenshot(), line, prefix); }
+    long Stars() { return Shown(13, "Object usage: "); }
+    long CalculationsPerFrame() { return Shown(14, "Calculations per frame: "); }
+
+    // Puts the pointer at (x, y) and waits until the smoothed pointer has caught up, which the
+    // pointer image shows.
+    void Point(int px, int py)
+    {
+        x.MoveMouse(px, py);
+        // The pointer image's white inside, just below its tip.
+        ASSERT_TRUE(WaitFor([&] { return LitBox(x.Screenshot(), {px, py, 6, 10}, 100).w > 0; }))
+            << "the pointer image did not reach (" << px << ", " << py << ")";
+        std::this_thread::sleep_for(300ms);
+    }
+
+    // Holds a key or button for a while, as a user does.
+    void Press(const std::string& key, std::chrono::milliseconds time = 150ms)
+    {
+        x.Hold(key);
+        std::this_thread::sleep_for(time);
+        x.Release(key);
+    }
+
+    void AddStar(const std::string& numberKey, int px, int py)
+    {
+        Point(px, py);
+        x.Hold(numberKey);
+        x.HoldButton(1);
+        std::this_thread::sleep_for(150ms);
+        x.ReleaseButton(1);
+        x.Release(numberKey);
+    }
+
+    // The star's lit box once the pointer has moved away from it.
+    Area StarBox(int px, int py)
+    {
+        x.MoveMouse(1000, 740);
+        std::this_thread::sleep_for(300ms);
+        return LitBox(x.Screenshot(), {px - 80, py - 80, 160, 160});
+    }
+
     XServer x;
-    Drovna drovna(x.Environment());
-    ASSERT_TRUE(WaitFor([&] { return ProgramIsDrawing(x); }));
-    x.Hold("Escape");
-    EXPECT_EQ(drovna.Wait(), 0);
-    EXPECT_EQ(drovna.Stderr(), "");
-}
+    std::unique_ptr<Drovna> program;
+};
+
+}  // namespace
 
 TEST(Program, EscapeHeldBeforeStartQuitsWithStatusZero)
 {
@@ -45,9 +108,153 @@ TEST(Program, EscapeHeldBeforeStartQuitsWithStatusZero)
 
 TEST(Program, NoVideoModeEndsWithReport)
 {
-    Drovna drovna({"SDL_VIDEODRIVER=x11", "DISPLAY=:65000"});
+    Drovna drovna({"DISPLAY=:65000"});
     EXPECT_EQ(drovna.Wait(), 1);
     const int line = LineOf("app/drovna.cpp", "Vek.Initialize(");
     ASSERT_GT(line, 0);
     EXPECT_EQ(drovna.Stderr(), Report("app/drovna.cpp", line, "Target surface not defined"));
+}
+
+TEST(Program, MissingFontEndsWithReport)
+{
+    XServer x;
+    WorkDir work;
+    work.Remove("data/font.png");
+    Drovna drovna(x.Environment(), work.Path());
+    EXPECT_EQ(drovna.Wait(), 1);
+    const int line = LineOf("app/drovna.cpp", "VekFont.Load(");
+    EXPECT_EQ(drovna.Stderr(),
+              Report("app/drovna.cpp", line, "File not found or the file is corrupted"));
+}
+
+TEST_F(Session, EscapeQuitsWithStatusZero)
+{
+    Press("Escape");
+    EXPECT_EQ(program->Wait(), 0);
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+TEST_F(Session, WindowCloseRequestDoesNotEndTheProgram)
+{
+    // SDL turns a termination request into the same quit event as a window-close request.
+    kill(program->Pid(), SIGTERM);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(program->Running());
+    EXPECT_TRUE(ShowsOverlay(Settled, 0, 5));
+}
+
+TEST_F(Session, StarAppearsAtThePointerWithTheSizeOfItsMass)
+{
+    for (const auto& [key, mass] : {std::pair<std::string, float>{"0", 512}, {"4", 8}}) {
+        AddStar(key, 400, 450);
+        ASSERT_TRUE(ShowsOverlay(Settled, 1, 5)) << "key " << key;
+        const Area shown = StarBox(400, 450);
+        const Area expected = LitBox(RenderStar(mass, 400, 450), {320, 370, 160, 160});
+        EXPECT_NEAR(shown.x, expected.x, 1) << "key " << key;
+        EXPECT_NEAR(shown.y, expected.y, 1) << "key " << key;
+        EXPECT_NEAR(shown.w, expected.w, 2) << "key " << key;
+        EXPECT_NEAR(shown.h, expected.h, 2) << "key " << key;
+
+        // The right button removes it again.
+        Point(400, 450);
+        x.HoldButton(3);
+        std::this_thread::sleep_for(150ms);
+        x.ReleaseButton(3);
+        ASSERT_TRUE(ShowsOverlay(Settled, 0, 5));
+        EXPECT_EQ(StarBox(400, 450).w, 0);
+    }
+}
+
+TEST_F(Session, FastRemoveTakesStarsAway)
+{
+    AddStar("1", 300, 500);
+    ASSERT_TRUE(ShowsOverlay(Settled, 1, 5));
+    Point(300, 500);
+    Press("e");
+    EXPECT_TRUE(ShowsOverlay(Settled, 0, 5));
+}
+
+TEST_F(Session, TwoLargeStarsCloseTogetherMerge)
+{
+    AddStar("0", 480, 384);
+    AddStar("0", 540, 384);
+    EXPECT_TRUE(ShowsOverlay(Settled, 1, 5));
+    EXPECT_EQ(program->Running(), true);
+}
+
+TEST_F(Session, F1HidesAndShowsTheOverlay)
+{
+    Press("F1", 400ms);
+    EXPECT_TRUE(WaitFor([&] { return LitBox(x.Screenshot(), OverlayArea()).w == 0; }));
+    Press("F1", 400ms);
+    EXPECT_TRUE(ShowsOverlay(Settled, 0, 5));
+}
+
+TEST_F(Session, SAndXChangeTheCalculationsPerFrame)
+{
+    Press("s", 300ms);
+    std::this_thread::sleep_for(200ms);
+    const long raised = CalculationsPerFrame();
+    EXPECT_GT(raised, 5);
+    x.Hold("x");
+    EXPECT_TRUE(WaitFor([&] { return CalculationsPerFrame() == 1; }));
+    x.Release("x");
+}
+
+TEST_F(Session, HoldingCLeavesTracks)
+{
+    x.Hold("c");
+    for (int px = 300; px <= 700; px += 20) {
+        x.MoveMouse(px, 600);
+        std::this_thread::sleep_for(40ms);
+    }
+    const Image tracks = x.Screenshot();
+    x.Release("c");
+    // The pointer image was drawn all along its way and nothing cleared it: a track of
+    // pointer images several hundred pixels long, where one image is 14 pixels wide.
+    EXPECT_GT(LitBox(tracks, {300, 600, 420, 12}).w, 300);
+    EXPECT_TRUE(WaitFor([&] { return LitBox(x.Screenshot(), {300, 600, 300, 12}).w == 0; }));
+}
+
+TEST_F(Session, FollowHidesThePointerAndMovesTheViewAndResetBringsItBack)
+{
+    AddStar("0", 512, 384);
+    const Area before = StarBox(512, 384);
+    ASSERT_GT(before.w, 0);
+
+    x.Hold("f");
+    std::this_thread::sleep_for(300ms);
+    // The pointer image is gone from the centre, where F holds the pointer.
+    EXPECT_EQ(Mismatches(x.Screenshot(), RenderStar(512, 512, 384), {400, 300, 250, 200}, 40), 0);
+    for (int i = 0; i < 10; ++i) {
+        x.MoveMouse(712, 384);
+        std::this_thread::sleep_for(30ms);
+    }
+    std::this_thread::sleep_for(300ms);
+    x.Release("f");
+    const Area moved = StarBox(512, 384);
+    EXPECT_LT(moved.x + moved.w, before.x + before.w - 10) << "the view did not follow the mouse";
+
+    x.Hold("r");
+    std::this_thread::sleep_for(300ms);
+    x.Release("r");
+    EXPECT_TRUE(ShowsOverlay(Settled, 1, 5));
+    const Area back = StarBox(512, 384);
+    EXPECT_NEAR(back.x, before.x, 1);
+    EXPECT_NEAR(back.y, before.y, 1);
+}
+
+TEST_F(Session, ZoomStopsAtItsClampsAndTheProgramRunsOnAtZero)
+{
+    AddStar("5", 600, 300);
+    x.Hold("a");
+    EXPECT_TRUE(ShowsOverlay("-512, -384, 2", 1, 5));
+    x.Release("a");
+    x.Hold("z");
+    EXPECT_TRUE(ShowsOverlay("-512, -384, 0", 1, 5));
+    std::this_thread::sleep_for(500ms);
+    x.Release("z");
+    EXPECT_TRUE(program->Running());
+    Press("r");
+    EXPECT_TRUE(ShowsOverlay(Settled, 1, 5));
 }

@@ -7,6 +7,7 @@
 namespace fakesdl {
 
 MouseState mouse;
+std::function<void()> onMouseRead;
 bool keyTableMissing = false;
 
 namespace {
@@ -23,6 +24,7 @@ Uint8* RealKeyState()
 void Reset()
 {
     mouse = MouseState();
+    onMouseRead = nullptr;
     keyTableMissing = false;
 }
 
@@ -47,6 +49,7 @@ extern "C" Uint8* SDL_GetKeyState(int* numkeys)
 
 extern "C" Uint8 SDL_GetMouseState(int* x, int* y)
 {
+    if (fakesdl::onMouseRead) fakesdl::onMouseRead();
     if (x != nullptr) *x = fakesdl::mouse.x;
     if (y != nullptr) *y = fakesdl::mouse.y;
     return fakesdl::mouse.buttons;

@@ -7,6 +7,8 @@
 
 #include <SDL/SDL.h>
 
+#include <functional>
+
 namespace fakesdl {
 
 struct MouseState {
@@ -17,10 +19,12 @@ struct MouseState {
 
 // What SDL_GetMouseState reports; SDL_WarpMouse moves it.
 extern MouseState mouse;
+// Called whenever the program reads the mouse, that is once at the start of every step.
+extern std::function<void()> onMouseRead;
 // Makes SDL_GetKeyState answer no table.
 extern bool keyTableMissing;
 
-// Back to no button, position (0, 0), and SDL's own key table.
+// Back to no button, position (0, 0), no hook, and SDL's own key table.
 void Reset();
 
 // SDL's key table, written directly.

@@ -1,0 +1,74 @@
+#include "app_fixture.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+void AppTest::SetUp()
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ASSERT_EQ(chdir(DROVNA_SOURCE_DIR), 0);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Surface* surface =
+        SDL_SetVideoMode(1024, 768, 16, SDL_FULLSCREEN | SDL_HWACCEL | SDL_NOFRAME);
+    ASSERT_NE(surface, nullptr) << SDL_GetError();
+    fakesdl::Reset();
+    fakesdl::ReleaseAllKeys();
+
+    done = false;
+    showvek = true;
+    f1pressed = m1pressed = m3pressed = fpressed = false;
+    mouse_x = mouse_y = 0;
+    CPF = 5;
+    cpf = 5;
+    Camera = CAMERA{};
+    Vek.Initialize(VK_HERE, surface);
+    Load();
+    // As Main does: the keyboard gets its table and the mouse its first reading.
+    Calculate();
+}
+
+void AppTest::TearDown()
+{
+    Vek.Quit(VK_HERE);
+    SDL_Quit();
+}
+
+void AppTest::Steps(int count)
+{
+    for (int i = 0; i < count; ++i) Calculate();
+}
+
+void AppTest::Frames(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        for (int step = 0; step < CPF; ++step) Calculate();
+        Draw();
+    }
+}
+
+void AppTest::Settle()
+{
+    Steps(64);
+}
+
+std::vector<Uint16> AppTest::Screen()
+{
+    SDL_Surface* screen = Vek.GetSurface(VK_HERE);
+    std::vector<Uint16> pixels(static_cast<std::size_t>(screen->w) * screen->h);
+    SDL_LockSurface(screen);
+    for (int y = 0; y < screen->h; ++y)
+        std::memcpy(&pixels[static_cast<std::size_t>(y) * screen->w],
+                    static_cast<const Uint8*>(screen->pixels) + y * screen->pitch,
+                    screen->w * sizeof(Uint16));
+    SDL_UnlockSurface(screen);
+    return pixels;
+}
+
+int AppTest::Differences(const std::vector<Uint16>& a, const std::vector<Uint16>& b)
+{
+    int count = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) count += a[i] != b[i];
+    return count;
+}

@@ -1,0 +1,285 @@
+// One step of the program: commands, latches, rates and their order.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "app_fixture.h"
+
+namespace {
+
+float MassOf(int index)
+{
+    return ObjectSystem.GetObjects()[index].GetMass();
+}
+
+}  // namespace
+
+using Commands = AppTest;
+
+TEST_F(Commands, LongPressAddsExactlyOneStar)
+{
+    Settle();
+    Press(SDLK_3);
+    PressButton(1);
+    Frames(40);
+    ASSERT_EQ(ObjectSystem.Usage(), 1);
+    EXPECT_EQ(MassOf(0), 4.0f);
+}
+
+TEST_F(Commands, NumberKeysChooseTheMassAndTheLastHeldWins)
+{
+    struct Case {
+        std::vector<SDLKey> keys;
+        float mass;
+    };
+    const Case cases[] = {
+        {{SDLK_1}, 1},          {{SDLK_2}, 2},          {{SDLK_3}, 4},
+        {{SDLK_4}, 8},          {{SDLK_5}, 16},         {{SDLK_6}, 32},
+        {{SDLK_7}, 64},         {{SDLK_8}, 128},        {{SDLK_9}, 256},
+        {{SDLK_0}, 512},        {{SDLK_3, SDLK_7}, 64}, {{SDLK_1, SDLK_0}, 512},
+        {{SDLK_9, SDLK_2}, 256},
+    };
+    Settle();
+    int index = 0;
+    for (const Case& c : cases) {
+        for (SDLKey key : c.keys) Press(key);
+        PressButton(1);
+        Steps(1);
+        LiftButton(1);
+        Steps(1);
+        for (SDLKey key : c.keys) Lift(key);
+        ASSERT_EQ(ObjectSystem.Usage(), index + 1);
+        EXPECT_EQ(MassOf(index), c.mass) << "case " << index;
+        ++index;
+        // Remove the star again so that no merges interfere.
+        mouse_x = mouse_y = 0;
+        Press(SDLK_e);
+        Steps(1);
+        Lift(SDLK_e);
+        index = ObjectSystem.Usage();
+    }
+}
+
+TEST_F(Commands, PressWithoutNumberKeyIsSpent)
+{
+    PressButton(1);
+    Steps(3);
+    Press(SDLK_5);
+    Steps(10);
+    EXPECT_EQ(ObjectSystem.Usage(), 0);
+    LiftButton(1);
+    Steps(1);
+    PressButton(1);
+    Steps(1);
+    ASSERT_EQ(ObjectSystem.Usage(), 1);
+    EXPECT_EQ(MassOf(0), 16.0f);
+}
+
+TEST_F(Commands, StarIsAddedAtTheSmoothedPointerWithAFractionOfTheGap)
+{
+    Settle();
+    mouse_x = 600;
+    mouse_y = 400;
+    fakesdl::mouse.x = 856;
+    fakesdl::mouse.y = 144;
+    Press(SDLK_1);
+    PressButton(1);
+    Steps(1);
+    ASSERT_EQ(ObjectSystem.Usage(), 1);
+    float vx, vy, x, y;
+    ObjectSystem.GetObjects()[0].GetVelocity(vx, vy);
+    EXPECT_EQ(vx, 1.0f);
+    EXPECT_EQ(vy, -1.0f);
+    // The body moved once by its velocity in the same step; it was added at the smoothed
+    // pointer's world point, (600, 400) - (512, 384).
+    ObjectSystem.GetObjects()[0].GetPosition(x, y);
+    EXPECT_FLOAT_EQ(x, 88 + 1);
+    EXPECT_FLOAT_EQ(y, 16 - 1);
+}
+
+TEST_F(Commands, RightButtonRemovesOneStarPerPressAndERemovesEveryStep)
+{
+    Settle();
+    Press(SDLK_1);
+    for (int i = 0; i < 12; ++i) {
+        // Far apart, so that nothing merges.
+        mouse_x = static_cast<float>(i * 80);
+        PressButton(1);
+        Steps(1);
+        LiftButton(1);
+        Steps(1);
+    }
+    Lift(SDLK_1);
+    ASSERT_EQ(ObjectSystem.Usage(), 12);
+
+    PressButton(3);
+    Frames(10);
+    LiftButton(3);
+    Steps(1);
+    EXPECT_EQ(ObjectSystem.Usage(), 11);
+
+    Press(SDLK_e);
+    Frames(1);
+    Lift(SDLK_e);
+    EXPECT_EQ(ObjectSystem.Usage(), 11 - CPF);
+}
+
+TEST_F(Commands, RemovingWithoutStarsDoesNothing)
+{
+    PressButton(3);
+    Press(SDLK_e);
+    Frames(2);
+    EXPECT_EQ(ObjectSystem.Usage(), 0);
+    EXPECT_FALSE(done);
+}
+
+TEST_F(Commands, F1TogglesTheOverlayOncePerPress)
+{
+    ASSERT_TRUE(showvek);
+    Press(SDLK_F1);
+    Frames(30);
+    EXPECT_FALSE(showvek);
+    Lift(SDLK_F1);
+    Frames(2);
+    EXPECT_FALSE(showvek);
+    Press(SDLK_F1);
+    Frames(3);
+    EXPECT_TRUE(showvek);
+}
+
+TEST_F(Commands, SHeldForFortyFramesRaisesCalculationsPerFrame)
+{
+    Press(SDLK_s);
+    Frames(40);
+    EXPECT_EQ(CPF, 14);
+}
+
+TEST_F(Commands, XHeldStopsJustAboveOne)
+{
+    Press(SDLK_x);
+    Frames(400);
+    EXPECT_EQ(CPF, 1);
+    EXPECT_GT(cpf, 1.0f);
+    EXPECT_LE(cpf, 1.21f);
+}
+
+TEST_F(Commands, RateIsStoredAsFloatFromDoubleArithmetic)
+{
+    Press(SDLK_s);
+    Steps(1);
+    EXPECT_EQ(cpf, static_cast<float>(5.0f + 0.25 / 5.0f));
+    Lift(SDLK_s);
+    Press(SDLK_x);
+    const float before = cpf;
+    Steps(1);
+    EXPECT_EQ(cpf, static_cast<float>(before - 0.25 / before));
+}
+
+TEST_F(Commands, EscapeSetsDoneAndTheStepGoesOn)
+{
+    Press(SDLK_ESCAPE);
+    Press(SDLK_s);
+    Steps(1);
+    EXPECT_TRUE(done);
+    EXPECT_GT(cpf, 5.0f);
+}
+
+TEST_F(Commands, WindowCloseRequestIsIgnored)
+{
+    SDL_Event quit;
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 0);
+    Steps(1);
+    EXPECT_FALSE(done);
+    SDL_Event left;
+    EXPECT_EQ(SDL_PollEvent(&left), 0);
+}
+
+TEST_F(Commands, ZoomKeysTogetherZoomOut)
+{
+    Settle();
+    Press(SDLK_a);
+    Press(SDLK_z);
+    Frames(20);
+    EXPECT_LT(Camera.GetZoom(), 1.0f);
+}
+
+TEST_F(Commands, ZoomKeysChangeAboutAHalfPercentPerFrameUntilTheClamps)
+{
+    Settle();
+    Press(SDLK_a);
+    Frames(20);
+    EXPECT_NEAR(Camera.GetZoom(), 1.1f, 0.002f);
+    Frames(400);
+    EXPECT_FLOAT_EQ(Camera.GetZoom(), 2.0f);
+    Lift(SDLK_a);
+    Press(SDLK_z);
+    Frames(2000);
+    EXPECT_EQ(Camera.GetZoom(), 0.0f);
+    EXPECT_FALSE(done);
+}
+
+TEST_F(Commands, ResetOverridesFollowing)
+{
+    Settle();
+    // The user keeps pushing the mouse to the right while F and R are held.
+    Press(SDLK_f);
+    Press(SDLK_r);
+    for (int i = 0; i < 100; ++i) {
+        fakesdl::mouse.x += 100;
+        Steps(1);
+    }
+    float x, y;
+    Camera.GetPosition(x, y);
+    EXPECT_FLOAT_EQ(x, -512);
+    EXPECT_FLOAT_EQ(y, -384);
+
+    Lift(SDLK_r);
+    for (int i = 0; i < 20; ++i) {
+        fakesdl::mouse.x += 100;
+        Steps(1);
+    }
+    Camera.GetPosition(x, y);
+    EXPECT_GT(x, -512);
+}
+
+TEST_F(Commands, FirstStepOfFollowSnapsThePointerToTheCentre)
+{
+    fakesdl::mouse.x = 100;
+    fakesdl::mouse.y = 700;
+    Steps(3);
+    Press(SDLK_f);
+    Steps(1);
+    EXPECT_EQ(mouse_x, 512.0f);
+    EXPECT_EQ(mouse_y, 384.0f);
+    EXPECT_EQ(fakesdl::mouse.x, 512);
+    EXPECT_EQ(fakesdl::mouse.y, 384);
+}
+
+TEST_F(Commands, FollowWithTheMouseAtRestHoldsTheView)
+{
+    // The start-up glide is still under way when F is pressed.
+    Steps(2);
+    Press(SDLK_f);
+    Steps(1);
+    float x0, y0;
+    Camera.GetPosition(x0, y0);
+    const float zoom = Camera.GetZoom();
+    Steps(50);
+    float x, y;
+    Camera.GetPosition(x, y);
+    EXPECT_EQ(x, x0);
+    EXPECT_EQ(y, y0);
+    EXPECT_GT(Camera.GetZoom(), zoom);  // only the position is held
+}
+
+TEST_F(Commands, PointerSmoothingCoversATenthPerFrame)
+{
+    fakesdl::mouse.x = 1000;
+    Frames(1);
+    // One pre-loop-like frame of five steps covers close to a tenth of the distance.
+    EXPECT_NEAR(mouse_x, 1000 * (1 - std::pow(1 - 0.02, 5)), 0.01);
+    EXPECT_NEAR(mouse_x, 100, 5);
+}

@@ -1,0 +1,101 @@
+// The main loop: steps per frame and the end of the program.
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <vector>
+
+#include "app_fixture.h"
+
+namespace {
+
+// How many steps had run when each frame was presented, and CPF at that moment.
+struct Presented {
+    int steps;
+    int cpf;
+};
+std::vector<Presented> frames;
+int steps = 0;
+
+}  // namespace
+
+extern "C" int SDL_Flip(SDL_Surface* screen)
+{
+    // Setting the video mode flips the cleared screen once, before any step.
+    if (steps > 0) frames.push_back({steps, CPF});
+    using Flip = int (*)(SDL_Surface*);
+    static const auto real = reinterpret_cast<Flip>(dlsym(RTLD_NEXT, "SDL_Flip"));
+    return real(screen);
+}
+
+class MainLoop : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        frames.clear();
+        steps = 0;
+    }
+
+    // Runs Main with the hook called at the start of every step, numbered from 1.
+    static void RunMain(const std::function<void(int)>& atStep)
+    {
+        fakesdl::onMouseRead = [atStep] { atStep(++steps); };
+        Main();
+        fakesdl::onMouseRead = nullptr;
+    }
+};
+
+// Setting the video mode resets SDL's key table, so keys are pressed from the first step on.
+
+TEST_F(MainLoop, EscapeHeldAtStartDrawsNoFrame)
+{
+    RunMain([](int step) {
+        if (step == 1) Press(SDLK_ESCAPE);
+    });
+    EXPECT_EQ(steps, 1);
+    EXPECT_TRUE(frames.empty());
+    EXPECT_FALSE(Vek.Running(VK_HERE));
+}
+
+TEST_F(MainLoop, EscapeFinishesTheFrameAndDrawsIt)
+{
+    // Step 1 runs before the loop; steps 2 to 6 make the first frame.
+    RunMain([](int step) {
+        if (step == 3) Press(SDLK_ESCAPE);
+    });
+    EXPECT_EQ(steps, 6);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].steps, 6);
+    EXPECT_FALSE(Vek.Running(VK_HERE));
+}
+
+TEST_F(MainLoop, OverlayIsShownFromTheFirstFrame)
+{
+    showvek = false;
+    RunMain([](int step) {
+        if (step == 2) Press(SDLK_ESCAPE);
+    });
+    EXPECT_TRUE(showvek);
+    ASSERT_EQ(frames.size(), 1u);
+}
+
+TEST_F(MainLoop, FrameRunsTheNumberOfStepsThatItsStepsSet)
+{
+    RunMain([](int step) {
+        if (step == 1) Press(SDLK_s);
+        if (step == 200) Press(SDLK_ESCAPE);
+    });
+    ASSERT_GE(frames.size(), 2u);
+    int changedWithinAFrame = 0;
+    int before = 1;  // the step before the loop
+    int cpfBefore = 5;
+    for (const Presented& frame : frames) {
+        EXPECT_EQ(frame.steps - before, frame.cpf);
+        changedWithinAFrame += frame.cpf != cpfBefore;
+        before = frame.steps;
+        cpfBefore = frame.cpf;
+    }
+    EXPECT_GT(changedWithinAFrame, 0);
+}

@@ -1,0 +1,171 @@
+#include "reference.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+#include "media/velkorn.h"
+#include "media/velkornfont.h"
+#include "media/velkornsprite.h"
+
+namespace harness {
+
+namespace {
+
+// The drawing context, set up once per process.
+class Canvas {
+public:
+    Canvas()
+    {
+        // Only this process draws on the dummy driver: the program under test gets its own
+        // driver setting.
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
+        screen = SDL_SetVideoMode(1024, 768, 16, SDL_FULLSCREEN | SDL_HWACCEL | SDL_NOFRAME);
+        if (screen == nullptr) throw std::runtime_error(SDL_GetError());
+        unsetenv("SDL_VIDEODRIVER");
+        context.Initialize(VK_HERE, screen);
+        const std::string data = Drovna::SourceDir() + "/data/";
+        font = std::make_unique<VelkornFont>(VK_HERE, &context);
+        font->Load(VK_HERE, data + "font.png");
+        star.SetVelkorn(VK_HERE, &context);
+        star.Load(VK_HERE, data + "star.png");
+        star.SetFiltering(VK_HERE, true);
+    }
+
+    Image Snapshot() const
+    {
+        std::vector<std::uint8_t> rgb;
+        rgb.reserve(1024u * 768u * 3u);
+        SDL_LockSurface(screen);
+        for (int y = 0; y < screen->h; ++y) {
+            const auto* row = reinterpret_cast<const Uint16*>(
+                static_cast<const Uint8*>(screen->pixels) + y * screen->pitch);
+            for (int x = 0; x < screen->w; ++x) {
+                Uint8 r, g, b;
+                SDL_GetRGB(row[x], screen->format, &r, &g, &b);
+                rgb.insert(rgb.end(), {r, g, b});
+            }
+        }
+        SDL_UnlockSurface(screen);
+        return Image(screen->w, screen->h, std::move(rgb));
+    }
+
+    SDL_Surface* screen = nullptr;
+    Velkorn context;
+    std::unique_ptr<VelkornFont> font;
+    VelkornSprite star;
+};
+
+Canvas& TheCanvas()
+{
+    static Canvas canvas;
+    return canvas;
+}
+
+}  // namespace
+
+Area OverlayArea()
+{
+    return {0, 0, 520, 5 + 14 * TheCanvas().font->GetHeight(VK_HERE)};
+}
+
+Area OverlayLine(int line)
+{
+    const int height = TheCanvas().font->GetHeight(VK_HERE);
+    return {0, 5 + (line - 1) * height, 520, height};
+}
+
+std::string OverlayText(const std::string& cameraLine, int stars, int calculationsPerFrame)
+{
+    return "F1 - Hide/show information\n"
+           "LMB+[1...0] - Add a new star\n"
+           "RMB - Remove the nearest star\n"
+           "E - Fast remove\n"
+           "F - Camera follows mouse\n"
+           "R - Reset the camera\n"
+           "C - Don't clear the screen (leave tracks)\n"
+           "S - Increase calculations per frame\n"
+           "X - Decrease calculations per frame\n"
+           "ESC - Quit\n"
+           "\n"
+           "Camera: " +
+           cameraLine + "\nObject usage: " + std::to_string(stars) +
+           "\nCalculations per frame: " + std::to_string(calculationsPerFrame) + "\n";
+}
+
+Image RenderText(const std::string& text, int x, int y)
+{
+    Canvas& canvas = TheCanvas();
+    canvas.context.Clear(VK_HERE, 0, 0, 0);
+    (*canvas.font)(VK_HERE) << text;
+    canvas.font->SetPosition(VK_HERE, x, y);
+    canvas.font->Print(VK_HERE);
+    return canvas.Snapshot();
+}
+
+Image RenderStar(float mass, int x, int y)
+{
+    Canvas& canvas = TheCanvas();
+    canvas.context.Clear(VK_HERE, 0, 0, 0);
+    const float scale = static_cast<float>(std::sqrt(std::sqrt(mass)) / 5.0);
+    canvas.star.Scale(VK_HERE, static_cast<Sint16>(x), static_cast<Sint16>(y), scale, scale);
+    return canvas.Snapshot();
+}
+
+long ReadNumber(const Image& screen, int line, const std::string& prefix)
+{
+    const Area row = OverlayLine(line);
+    // Everything right of what a rendering of the text lights up must be dark on the screen,
+    // and everything up to it must match.
+    auto matches = [&](const std::string& text, bool complete) {
+        const Image rendered = RenderText(text, 5, row.y);
+        const Area lit = LitBox(rendered, row);
+        const int end = lit.w == 0 ? row.x : lit.x + lit.w;
+        const Area upTo = {row.x, row.y, end - row.x, row.h};
+        if (Mismatches(screen, rendered, upTo) != 0) return false;
+        return !complete || LitBox(screen, {end + 1, row.y, row.w - end - 1, row.h}).w == 0;
+    };
+    if (!matches(prefix, false)) return -1;
+    std::string digits;
+    while (!matches(prefix + digits, true)) {
+        const std::size_t before = digits.size();
+        for (char digit = '0'; digit <= '9' && digits.size() == before; ++digit)
+            if (matches(prefix + digits + digit, false)) digits += digit;
+        if (digits.size() == before || digits.size() > 12) return -1;
+    }
+    return digits.empty() ? -1 : std::stol(digits);
+}
+
+int Mismatches(const Image& a, const Image& b, const Area& area, int tolerance)
+{
+    int count = 0;
+    for (int y = area.y; y < area.y + area.h; ++y)
+        for (int x = area.x; x < area.x + area.w; ++x) {
+            const Rgb p = a.At(x, y);
+            const Rgb q = b.At(x, y);
+            if (std::abs(p.r - q.r) > tolerance || std::abs(p.g - q.g) > tolerance ||
+                std::abs(p.b - q.b) > tolerance)
+                ++count;
+        }
+    return count;
+}
+
+Area LitBox(const Image& image, const Area& area, int threshold)
+{
+    int left = area.x + area.w, top = area.y + area.h, right = -1, bottom = -1;
+    for (int y = std::max(0, area.y); y < std::min(image.Height(), area.y + area.h); ++y)
+        for (int x = std::max(0, area.x); x < std::min(image.Width(), area.x + area.w); ++x) {
+            const Rgb p = image.At(x, y);
+            if (p.r <= threshold && p.g <= threshold && p.b <= threshold) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    if (right < 0) return {0, 0, 0, 0};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+}  // namespace harness

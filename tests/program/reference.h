@@ -1,0 +1,44 @@
+#ifndef REFERENCE_H
+#define REFERENCE_H
+
+// What the program's frames should show, drawn in this process with the program's own images
+// and library on SDL's dummy video driver, to be compared with screenshots of the real thing.
+
+#include <string>
+
+#include "harness.h"
+
+namespace harness {
+
+// A rectangle of the screen.
+struct Area {
+    int x, y, w, h;
+};
+
+// The overlay's area: fourteen lines of text at (5, 5).
+Area OverlayArea();
+// The area of one overlay line, numbered from 1.
+Area OverlayLine(int line);
+
+// The overlay's text for a camera line, a star count and a count of calculations per frame.
+std::string OverlayText(const std::string& cameraLine, int stars, int calculationsPerFrame);
+
+// A black screen with the text printed at (x, y), as the overlay is printed at (5, 5).
+Image RenderText(const std::string& text, int x = 5, int y = 5);
+// A black screen with one star of the mass centred on (x, y), as a body is drawn.
+Image RenderStar(float mass, int x, int y);
+
+// The whole number that the overlay line shows after the prefix, read by matching the line
+// against renderings of candidate digits; -1 when the line does not start with the prefix.
+long ReadNumber(const Image& screen, int line, const std::string& prefix);
+
+// Pixels of the area in which the two images differ by more than the tolerance in a channel.
+int Mismatches(const Image& a, const Image& b, const Area& area, int tolerance = 12);
+
+// The bounding box of the pixels brighter than the threshold in the area; w and h are 0 when
+// there are none.
+Area LitBox(const Image& image, const Area& area, int threshold = 40);
+
+}  // namespace harness
+
+#endif
