@@ -115,16 +115,28 @@ TEST(Program, NoVideoModeEndsWithReport)
     EXPECT_EQ(drovna.Stderr(), Report("app/drovna.cpp", line, "Target surface not defined"));
 }
 
-TEST(Program, MissingFontEndsWithReport)
+TEST(Program, MissingImageEndsWithReportAtItsLoad)
 {
+    const struct {
+        const char* image;
+        const char* file;
+        const char* call;
+    } cases[] = {
+        {"data/font.png", "app/drovna.cpp", "VekFont.Load("},
+        {"data/cursor.png", "app/drovna.cpp", "MouseSprite.Load("},
+        {"data/star.png", "sim/object.cpp", "star.Load("},
+    };
     XServer x;
-    WorkDir work;
-    work.Remove("data/font.png");
-    Drovna drovna(x.Environment(), work.Path());
-    EXPECT_EQ(drovna.Wait(), 1);
-    const int line = LineOf("app/drovna.cpp", "VekFont.Load(");
-    EXPECT_EQ(drovna.Stderr(),
-              Report("app/drovna.cpp", line, "File not found or the file is corrupted"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        WorkDir work;
+        work.Remove(c.image);
+        Drovna drovna(x.Environment(), work.Path());
+        EXPECT_EQ(drovna.Wait(), 1);
+        const int line = LineOf(c.file, c.call);
+        ASSERT_GT(line, 0);
+        EXPECT_EQ(drovna.Stderr(), Report(c.file, line, "File not found or the file is corrupted"));
+    }
 }
 
 TEST_F(Session, EscapeQuitsWithStatusZero)

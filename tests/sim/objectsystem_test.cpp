@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "expect_error.h"
 #include "sim/object.h"
@@ -94,6 +95,37 @@ TEST_F(SystemTest, ALaterBodySurvivesWhenTheEarlierGrewIntoItBeforeItsTurn)
     // At the second's position, moved by the little momentum the first had gathered.
     EXPECT_NEAR(At(0).x, 1.6f, 0.002);
     EXPECT_NEAR(At(0).y, 0, 1e-9);
+}
+
+TEST_F(SystemTest, MergesConserveMomentum)
+{
+    struct Case {
+        const char* name;
+        std::vector<Body> bodies;
+    };
+    const Case cases[] = {
+        {"equal masses", {{0, 0, 0.5f, -1, 8}, {1, 0, -0.25f, 2, 8}}},
+        {"1 against 512", {{0, 0, 3, 1, 1}, {2, 0, -0.01f, 0.02f, 512}}},
+        {"head-on", {{0, 0, 2, 0, 64}, {1, 0, -2, 0, 64}}},
+        {"three in one step", {{0, 0, 1, 1, 16}, {1.4f, 0, -2, 0.5f, 1}, {-1.51f, 0, 0.25f, 3, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reload();
+        double px = 0, py = 0, mass = 0;
+        for (const Body& body : c.bodies) {
+            Add(body);
+            px += double(body.mass) * body.vx;
+            py += double(body.mass) * body.vy;
+            mass += body.mass;
+        }
+        system->Calculate();
+        ASSERT_EQ(system->Usage(), 1);
+        const Body merged = At(0);
+        EXPECT_EQ(merged.mass, mass);
+        EXPECT_NEAR(merged.mass * double(merged.vx), px, 1e-5 * (1 + std::abs(px)));
+        EXPECT_NEAR(merged.mass * double(merged.vy), py, 1e-5 * (1 + std::abs(py)));
+    }
 }
 
 TEST_F(SystemTest, UsageCountsTheBodiesLeftAfterMerges)
