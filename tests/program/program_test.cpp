@@ -215,16 +215,15 @@ TEST_F(Session, SAndXChangeTheCalculationsPerFrame)
 
 TEST_F(Session, HoldingCLeavesTracks)
 {
+    Point(300, 600);
     x.Hold("c");
-    for (int px = 300; px <= 700; px += 20) {
-        x.MoveMouse(px, 600);
-        std::this_thread::sleep_for(40ms);
-    }
+    for (int px = 320; px <= 700; px += 20) x.MoveMouse(px, 600);
+    // Once the pointer image has arrived at the end, its whole way is on the screen.
+    ASSERT_TRUE(WaitFor([&] { return LitBox(x.Screenshot(), {700, 600, 6, 10}, 100).w > 0; }));
     const Image tracks = x.Screenshot();
     x.Release("c");
-    // The pointer image was drawn all along its way and nothing cleared it: a track of
-    // pointer images several hundred pixels long, where one image is 14 pixels wide.
-    EXPECT_GT(LitBox(tracks, {300, 600, 420, 12}).w, 300);
+    // A track of pointer images 400 pixels long, where one image is 14 pixels wide.
+    EXPECT_GT(LitBox(tracks, {290, 600, 430, 12}).w, 390);
     EXPECT_TRUE(WaitFor([&] { return LitBox(x.Screenshot(), {300, 600, 300, 12}).w == 0; }));
 }
 
