@@ -246,13 +246,14 @@ TEST_F(Session, FollowHidesThePointerAndMovesTheViewAndResetBringsItBack)
     const Area moved = StarBox(512, 384);
     EXPECT_LT(moved.x + moved.w, before.x + before.w - 10) << "the view did not follow the mouse";
 
+    // The star itself drifts by the little velocity it got from the pointer, so the camera's
+    // own line tells that the view is back.
     x.Hold("r");
-    std::this_thread::sleep_for(300ms);
-    x.Release("r");
     EXPECT_TRUE(ShowsOverlay(Settled, 1, 5));
+    x.Release("r");
     const Area back = StarBox(512, 384);
-    EXPECT_NEAR(back.x, before.x, 1);
-    EXPECT_NEAR(back.y, before.y, 1);
+    EXPECT_NEAR(back.x, before.x, 4);
+    EXPECT_NEAR(back.y, before.y, 4);
 }
 
 TEST_F(Session, ZoomStopsAtItsClampsAndTheProgramRunsOnAtZero)
