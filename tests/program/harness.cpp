@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +84,8 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         setpgid(0, 0);
+        // Should the harness itself be killed, its X server and program go with it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(126);
         const int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 0);
