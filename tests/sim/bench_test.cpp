@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -75,16 +74,35 @@ std::vector<Body> ParseBodies(const std::string& text)
     return bodies;
 }
 
-// What the bench says on its standard error stream when all goes well: how long the steps and
-// the frames took.
+// Whether the whole line is what the format reads, with the text in parentheses among those
+// allowed.
+bool Reads(const std::string& line, const char* format, const std::set<std::string>& allowed)
+{
+    char named[64] = "";
+    int count = 0, end = 0;
+    double ms = 0;
+    const int read = std::sscanf(line.c_str(), format, &count, named, &ms, &end);
+    return read == 3 && end == static_cast<int>(line.size()) && allowed.count(named) == 1;
+}
+
+// What the bench says on its standard error stream when all goes well: a line on how long the
+// steps took, when there were any, and one on the frames, when there were any.
 bool OnlyTimings(const std::string& err)
 {
-    static const std::regex timing(
-        "(drovna-bench: [0-9]+ steps? from [0-9]+ bodies \\((reference pass|parallel pass, "
-        "[0-9]+ threads?)\\): [0-9.]+ ms, [0-9.e+]+ steps/s, [0-9.e+]+ pairs/s\n)?"
-        "(drovna-bench: [0-9]+ frames? \\((cached|uncached)\\): [0-9.]+ ms, [0-9.e+]+ "
-        "ms/frame\n)?");
-    return std::regex_match(err, timing);
+    std::istringstream lines(err);
+    std::string line;
+    std::vector<std::string> said;
+    while (std::getline(lines, line)) said.push_back(line);
+    std::set<std::string> passes = {"reference pass", "parallel pass, 1 thread"};
+    for (int threads = 2; threads <= 64; ++threads)
+        passes.insert("parallel pass, " + std::to_string(threads) + " threads");
+    const char* steps = "drovna-bench: %d %*[steps] from %*d bodies (%63[^)]): %lf ms, "
+                        "%*g steps/s, %*g pairs/s%n";
+    const char* frames = "drovna-bench: %d %*[frames] (%63[^)]): %lf ms, %*g ms/frame%n";
+    std::size_t at = 0;
+    if (at < said.size() && Reads(said[at], steps, passes)) ++at;
+    if (at < said.size() && Reads(said[at], frames, {"cached", "uncached"})) ++at;
+    return at == said.size();
 }
 
 // Bodies in a square of 60 world units, touching in bunches, with velocities.
