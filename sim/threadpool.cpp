@@ -38,8 +38,10 @@ void THREADPOOL::Run(int total, int size, const std::function<void(int, int)>& w
     if (threads > 1 && ranges > 1 && !started) Start();
     tickets = std::max(0, std::min(ranges - 1, static_cast<int>(workers.size())));
     pending = tickets;
-    for (int woken = 0; woken < tickets; ++woken) wake.notify_one();
+    const int woken = tickets;
+    // Woken after the mutex is free, so that they need not wait for it at once.
     lock.unlock();
+    for (int worker = 0; worker < woken; ++worker) wake.notify_one();
     Share();
     lock.lock();
     finished.wait(lock, [this] { return pending == 0; });
