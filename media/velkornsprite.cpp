@@ -29,10 +29,12 @@ SDL_Surface* ConvertForScreen(SDL_Surface* surface, bool alpha)
 
 }  // namespace
 
-VelkornSprite::VelkornSprite() : filtering(false), target(nullptr), image(nullptr) {}
+VelkornSprite::VelkornSprite() : filtering(false), caching(true), target(nullptr), image(nullptr)
+{
+}
 
 VelkornSprite::VelkornSprite(const std::string& file, const int& line, Velkorn* context)
-    : filtering(false), target(nullptr), image(nullptr)
+    : filtering(false), caching(true), target(nullptr), image(nullptr)
 {
     if (context == nullptr) throw VelkornError("Target Velkorn not defined", file, line);
     target = context;
@@ -52,6 +54,7 @@ void VelkornSprite::Store(const std::string& file, const int& line, SDL_Surface*
     image = converted;
     if (image == nullptr) throw VelkornError("Conversion failed", file, line);
     filtering = false;
+    transforms = std::make_shared<VelkornTransforms>();
 }
 
 void VelkornSprite::Load(const std::string& file, const int& line, std::string filename)
@@ -98,6 +101,7 @@ void VelkornSprite::Delete(const std::string&, const int&)
 {
     if (image != nullptr) SDL_FreeSurface(image);
     image = nullptr;
+    transforms.reset();
 }
 
 void VelkornSprite::RequireImage(const std::string& file, const int& line) const
@@ -131,19 +135,41 @@ void VelkornSprite::Rotate(const std::string& file, const int& line, Sint16 x, S
         return;
 
     const float degrees = static_cast<float>(angle * (180.0 / Pi));
+    const float xs = static_cast<float>(xscale);
+    const float ys = static_cast<float>(yscale);
     const Uint8 flags = filtering ? SGE_TAA | SGE_TSAFE : 0;
-    SDL_Surface* result =
-        sge_transform_surface(image, Background(image->format, HasAlpha(image)), degrees,
-                              static_cast<float>(xscale), static_cast<float>(yscale), flags);
-    if (result == nullptr) throw VelkornError("sge_transform_surface", file, line);
-    if (!HasAlpha(image)) SetKeyColour(result);
+    SDL_Surface* result = caching ? Kept(file, line, degrees, xs, ys, flags)
+                                  : Transform(file, line, degrees, xs, ys, flags);
 
     SDL_Rect from = {0, 0, static_cast<Uint16>(result->w), static_cast<Uint16>(result->h)};
     SDL_Rect to = {static_cast<Sint16>(x - result->w / 2), static_cast<Sint16>(y - result->h / 2),
                    0, 0};
     const int blitted = SDL_UpperBlit(result, &from, screen, &to);
-    SDL_FreeSurface(result);
+    if (!caching) SDL_FreeSurface(result);
     if (blitted != 0) throw VelkornError("SDL_BlitSurface", file, line);
+}
+
+// A new image, owned by the caller, with the key colour set where the image has no alpha channel.
+SDL_Surface* VelkornSprite::Transform(const std::string& file, const int& line, float degrees,
+                                      float xscale, float yscale, Uint8 flags) const
+{
+    SDL_Surface* result = sge_transform_surface(image, Background(image->format, HasAlpha(image)),
+                                                degrees, xscale, yscale, flags);
+    if (result == nullptr) throw VelkornError("sge_transform_surface", file, line);
+    if (!HasAlpha(image)) SetKeyColour(result);
+    return result;
+}
+
+// The kept result for these values, made and kept first if there is none; owned by the cache.
+SDL_Surface* VelkornSprite::Kept(const std::string& file, const int& line, float degrees,
+                                 float xscale, float yscale, Uint8 flags)
+{
+    const VelkornTransforms::Key key = VelkornTransforms::KeyOf(degrees, xscale, yscale, flags);
+    SDL_Surface* result = transforms->Find(key);
+    if (result != nullptr) return result;
+    result = Transform(file, line, degrees, xscale, yscale, flags);
+    transforms->Keep(key, result);
+    return result;
 }
 
 void VelkornSprite::Scale(const std::string& file, const int& line, Sint16 x, Sint16 y,
@@ -193,4 +219,9 @@ void VelkornSprite::SetFiltering(const std::string& file, const int& line, bool 
 {
     if (image == nullptr) throw VelkornError("Sprite not loaded", file, line);
     filtering = on;
+}
+
+void VelkornSprite::SetCaching(const std::string&, const int&, bool on)
+{
+    caching = on;
 }

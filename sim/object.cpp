@@ -1,6 +1,7 @@
 #include "sim/object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <optional>
@@ -67,7 +68,49 @@ float Separation(float dx, float dy)
     return OBJECTSYSTEM::Absolute(Narrow(std::sqrt(std::pow(dx, 2.0) + std::pow(dy, 2.0))));
 }
 
+// Lowers the value to `to` unless it is lower already.
+void LowerTo(std::atomic<int>& value, int to)
+{
+    int seen = value.load();
+    while (to < seen && !value.compare_exchange_weak(seen, to)) {
+    }
+}
+
+// The fourth roots of the masses taken anew for every pair, as the straightforward pass does.
+class FreshRoots {
+public:
+    explicit FreshRoots(const std::vector<OBJECT>& bodies) : objects(bodies) {}
+    double Of(int i) const { return FourthRoot(objects[i].GetMass()); }
+    void Merged(int, int) {}
+
+private:
+    const std::vector<OBJECT>& objects;
+};
+
 }  // namespace
+
+// The fourth roots of the masses kept per body, in array order, by the parallel pass: a root
+// changes only when its body absorbs another.
+class OBJECTSYSTEM::KeptRoots {
+public:
+    explicit KeptRoots(const std::vector<OBJECT>& bodies) : objects(bodies), roots(bodies.size())
+    {
+        for (std::size_t i = 0; i < bodies.size(); ++i) roots[i] = FourthRoot(bodies[i].GetMass());
+    }
+
+    double Of(int i) const { return roots[i]; }
+
+    // The survivor has a new mass, and the body at `removed` is gone.
+    void Merged(int survivor, int removed)
+    {
+        roots.erase(roots.begin() + removed);
+        roots[survivor] = FourthRoot(objects[survivor].GetMass());
+    }
+
+private:
+    const std::vector<OBJECT>& objects;
+    std::vector<double> roots;
+};
 
 void OBJECT::Calculate(CAMERA* camera)
 {
@@ -203,36 +246,114 @@ void OBJECTSYSTEM::Erase(float x, float y)
     if (candidate >= 0) Remove(candidate);
 }
 
+// Positions stay fixed during the pair pass, and a turn that meets no contact only adds pulls to
+// its own body's velocity, which no other turn reads. So every turn before the first one that
+// meets a contact gives what it gives in array order, whenever it runs: those turns run side by
+// side, that one then runs in order, merges and all, and the rest goes the same way from the turn
+// after it.
 void OBJECTSYSTEM::Calculate()
 {
-    for (int i = 0; i < count; ++i) {
-        for (int j = 0; j < count; ++j) {
-            if (j == i || !Interact(objects[i], objects[j])) continue;
-            Remove(j);
-            // A body standing before A moves A up with it; the scan goes on with the body that
-            // has taken B's place.
-            if (j < i) --i;
-            --j;
-        }
+    KeptRoots roots(objects);
+    // Where contacts come thick, most turns run ahead are run in vain and waking the workers
+    // costs more than it saves: the turns run side by side at a time double after a round
+    // without contact, and are twice the turns kept after one with.
+    int window = count;
+    int i = 0;
+    while (i < count) {
+        const int stop = i + std::min(window, count - i);
+        const int end = ApartTurns(i, stop, roots);
+        window = end == stop ? 2 * window : 2 * (end - i) + 1;
+        i = end;
+        if (i == stop) continue;
+        Turn(i, roots);
+        ++i;
     }
+    Move();
+}
+
+void OBJECTSYSTEM::CalculateReference()
+{
+    FreshRoots roots(objects);
+    for (int i = 0; i < count; ++i) Turn(i, roots);
+    Move();
+}
+
+void OBJECTSYSTEM::SetParallelism(int threads, int pairs)
+{
+    workers.SetThreads(threads);
+    pairsPerTask = std::max(1, pairs);
+}
+
+// Body i's turn, in array order: every other body pulls it or is absorbed by it.
+template <typename Roots>
+void OBJECTSYSTEM::Turn(int& i, Roots& roots)
+{
+    for (int j = 0; j < count; ++j) {
+        if (j == i || !Interact(objects[i], roots.Of(i), objects[j], roots.Of(j))) continue;
+        Remove(j);
+        // A body standing before A moves A up with it; the scan goes on with the body that
+        // has taken B's place.
+        if (j < i) --i;
+        roots.Merged(i, j);
+        --j;
+    }
+}
+
+// Body i's turn on a copy, given up at its first contact or once a turn before it has met one.
+// True when it met none: the velocity is then the turn's result.
+bool OBJECTSYSTEM::ApartTurn(int i, const KeptRoots& roots, const std::atomic<int>& contact,
+                             VECTOR2& velocity) const
+{
+    OBJECT body = objects[i];
+    for (int j = 0; j < count; ++j) {
+        if (j == i) continue;
+        if (contact.load(std::memory_order_relaxed) < i) return false;
+        if (Interact(body, roots.Of(i), objects[j], roots.Of(j))) return false;
+    }
+    body.GetVelocity(velocity.x, velocity.y);
+    return true;
+}
+
+// Runs the turns from `begin` to `end` side by side, each on a copy, and keeps the results of those
+// before the first turn that meets a contact. Returns that turn, or `end` when none meets one.
+int OBJECTSYSTEM::ApartTurns(int begin, int end, const KeptRoots& roots)
+{
+    std::vector<VECTOR2> velocities(end - begin);
+    std::atomic<int> contact{end};
+    workers.Run(end - begin, Grain(count - 1), [&](int first, int last) {
+        for (int i = begin + first; i < begin + last && i < contact.load(); ++i)
+            if (!ApartTurn(i, roots, contact, velocities[i - begin])) LowerTo(contact, i);
+    });
+    const int kept = contact.load();
+    for (int i = begin; i < kept; ++i)
+        objects[i].SetVelocity(velocities[i - begin].x, velocities[i - begin].y);
+    return kept;
+}
+
+void OBJECTSYSTEM::Move()
+{
     for (OBJECT& body : objects) body.Calculate(camera);
 }
 
-// A's half of the pair, in A's turn: A absorbs B when they touch, else B pulls A. True when A
-// absorbed B.
-bool OBJECTSYSTEM::Interact(OBJECT& a, const OBJECT& b)
+// How many bodies make one task when each costs this many pair evaluations.
+int OBJECTSYSTEM::Grain(int pairsPerBody) const
 {
-    const float r = Distance(a, b);
-    const float d = Narrow(r * LengthScale);
-    const float theta = Angle(a, b);
-    const float p = Narrow(a.GetMass() * b.GetMass() * MassScale);
-    const double contact =
-        (FourthRoot(a.GetMass()) + FourthRoot(b.GetMass())) * LengthScale * ContactFactor;
+    return std::max(1, pairsPerTask / std::max(1, pairsPerBody));
+}
+
+// A's half of the pair, in A's turn, given both bodies' fourth roots of mass: A absorbs B when
+// they touch, else B pulls A. True when A absorbed B.
+bool OBJECTSYSTEM::Interact(OBJECT& a, double rootA, const OBJECT& b, double rootB)
+{
+    const float d = Narrow(Distance(a, b) * LengthScale);
+    const double contact = (rootA + rootB) * LengthScale * ContactFactor;
     if (contact >= d) {
         Merge(a, b);
         return true;
     }
     if (d != 0) {
+        const float theta = Angle(a, b);
+        const float p = Narrow(a.GetMass() * b.GetMass() * MassScale);
         const double f = Gravity * p / std::pow(static_cast<double>(d), 2.0);
         a.Force(Narrow(f * std::sin(static_cast<double>(theta))),
                 Narrow(-f * std::cos(static_cast<double>(theta))));
@@ -262,6 +383,11 @@ void OBJECTSYSTEM::Remove(int index)
 void OBJECTSYSTEM::Draw()
 {
     for (OBJECT& body : objects) body.Draw(camera);
+}
+
+void OBJECTSYSTEM::SetCaching(bool on)
+{
+    star.SetCaching(VK_HERE, on);
 }
 
 int OBJECTSYSTEM::Usage() const

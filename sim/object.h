@@ -1,11 +1,13 @@
 #ifndef OBJECT_H
 #define OBJECT_H
 
+#include <atomic>
 #include <vector>
 
 #include "media/velkorn.h"
 #include "media/velkornsprite.h"
 #include "sim/camera.h"
+#include "sim/threadpool.h"
 #include "sim/vector2.h"
 
 // A star: a point mass moving through the world. Besides its true position it keeps the position
@@ -52,9 +54,22 @@ public:
     void Add(float x, float y, float vx, float vy, float mass);
     // Removes the star drawn nearest to a screen point.
     void Erase(float x, float y);
-    // One step: the pair pass, then every star's own step.
+    // One step: the pair pass, then every star's own step. The pair pass shares its turns out
+    // among threads where no merge can reach them; the results are those of CalculateReference,
+    // to the bit.
     void Calculate();
+    // The same step with the straightforward pair pass: every turn in array order, on the
+    // calling thread.
+    void CalculateReference();
+    // How many threads the pair pass may use, the calling one included, and how many pair
+    // evaluations one thread takes on at a time at least: a system too small for two such tasks
+    // runs on the calling thread alone.
+    void SetParallelism(int threads, int pairsPerTask = DefaultPairsPerTask);
+    static constexpr int DefaultPairsPerTask = 2048;
     void Draw();
+    // Whether the stars' scaled images are kept for drawing again (the default) or made anew for
+    // every star in every frame.
+    void SetCaching(bool on);
     int Usage() const;
 
     static float Absolute(float f);
@@ -66,15 +81,27 @@ public:
     const std::vector<OBJECT>& GetObjects() const;
 
 private:
-    static bool Interact(OBJECT& a, const OBJECT& b);
+    class KeptRoots;
+
+    static bool Interact(OBJECT& a, double rootA, const OBJECT& b, double rootB);
     static void Merge(OBJECT& a, const OBJECT& b);
+    template <typename Roots>
+    void Turn(int& i, Roots& roots);
+    bool ApartTurn(int i, const KeptRoots& roots, const std::atomic<int>& contact,
+                   VECTOR2& velocity) const;
+    int ApartTurns(int begin, int end, const KeptRoots& roots);
+    void Move();
     void Remove(int index);
+    int Grain(int pairsPerBody) const;
 
     Velkorn* display = nullptr;
     CAMERA* camera = nullptr;
     VelkornSprite star;
     std::vector<OBJECT> objects;
     int count = 0;
+    // The pair pass's threads; they start at the first step that has work for them.
+    THREADPOOL workers;
+    int pairsPerTask = DefaultPairsPerTask;
 };
 
 #endif

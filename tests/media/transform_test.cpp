@@ -46,11 +46,16 @@ class TransformOffScreen : public Transform, public ::testing::WithParamInterfac
 TEST_P(TransformOffScreen, IsDoneUpToItsLimits)
 {
     const Centre centre = GetParam();
-    VelkornSprite sprite = Square(16);
-    sprite.Scale(Site, 1, centre.x, centre.y, 2, 2);
-    const size_t expected = centre.drawn ? 1 : 0;
-    EXPECT_EQ(sdlspy::transforms.size(), expected);
-    EXPECT_EQ(sdlspy::screenBlits.size(), expected);
+    for (const bool caching : {true, false}) {
+        SCOPED_TRACE(caching ? "cached" : "uncached");
+        sdlspy::Reset();
+        VelkornSprite sprite = Square(16);
+        sprite.SetCaching(Site, 1, caching);
+        sprite.Scale(Site, 2, centre.x, centre.y, 2, 2);
+        const size_t expected = centre.drawn ? 1 : 0;
+        EXPECT_EQ(sdlspy::transforms.size(), expected);
+        EXPECT_EQ(sdlspy::screenBlits.size(), expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, TransformOffScreen,
@@ -187,21 +192,29 @@ INSTANTIATE_TEST_SUITE_P(Loads, TransformFiltering,
 
 TEST_F(Transform, ScaleFailsWithItsCallersSite)
 {
-    VelkornSprite empty(Site, 1, &context);
-    ExpectError([&] { empty.Scale(Site, 51, 100, 100, 1, 1); }, "Sprite not loaded", Site, 51);
+    for (const bool caching : {true, false}) {
+        SCOPED_TRACE(caching ? "cached" : "uncached");
+        sdlspy::Reset();
+        context.Initialize(Site, 1, surface);
+        VelkornSprite empty(Site, 2, &context);
+        empty.SetCaching(Site, 3, caching);
+        ExpectError([&] { empty.Scale(Site, 51, 100, 100, 1, 1); }, "Sprite not loaded", Site,
+                    51);
 
-    VelkornSprite sprite = Square(4);
-    sdlspy::transformFails = true;
-    ExpectError([&] { sprite.Scale(Site, 52, 100, 100, 1, 1); }, "sge_transform_surface", Site,
-                52);
-    EXPECT_TRUE(sdlspy::screenBlits.empty());
-    sdlspy::transformFails = false;
+        VelkornSprite sprite = Square(4);
+        sprite.SetCaching(Site, 4, caching);
+        sdlspy::transformFails = true;
+        ExpectError([&] { sprite.Scale(Site, 52, 100, 100, 1, 1); }, "sge_transform_surface",
+                    Site, 52);
+        EXPECT_TRUE(sdlspy::screenBlits.empty());
+        sdlspy::transformFails = false;
 
-    SDL_LockSurface(surface);
-    ExpectError([&] { sprite.Scale(Site, 53, 100, 100, 1, 1); }, "SDL_BlitSurface", Site, 53);
-    SDL_UnlockSurface(surface);
+        SDL_LockSurface(surface);
+        ExpectError([&] { sprite.Scale(Site, 53, 100, 100, 1, 1); }, "SDL_BlitSurface", Site, 53);
+        SDL_UnlockSurface(surface);
 
-    context.Quit(Site, 2);
-    ExpectError([&] { sprite.Scale(Site, 54, 100, 100, 1, 1); }, "Velkorn not initialized", Site,
-                54);
+        context.Quit(Site, 5);
+        ExpectError([&] { sprite.Scale(Site, 54, 100, 100, 1, 1); }, "Velkorn not initialized",
+                    Site, 54);
+    }
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -73,6 +74,52 @@ std::vector<Body> ParseBodies(const std::string& text)
     return bodies;
 }
 
+// Whether the whole line is what the format reads, with the text in parentheses among those
+// allowed.
+bool Reads(const std::string& line, const char* format, const std::set<std::string>& allowed)
+{
+    char named[64] = "";
+    int count = 0, end = 0;
+    double ms = 0;
+    const int read = std::sscanf(line.c_str(), format, &count, named, &ms, &end);
+    return read == 3 && end == static_cast<int>(line.size()) && allowed.count(named) == 1;
+}
+
+// What the bench says on its standard error stream when all goes well: a line on how long the
+// steps took, when there were any, and one on the frames, when there were any.
+bool OnlyTimings(const std::string& err)
+{
+    std::istringstream lines(err);
+    std::string line;
+    std::vector<std::string> said;
+    while (std::getline(lines, line)) said.push_back(line);
+    std::set<std::string> passes = {"reference pass", "parallel pass, 1 thread"};
+    for (int threads = 2; threads <= 64; ++threads)
+        passes.insert("parallel pass, " + std::to_string(threads) + " threads");
+    const char* steps = "drovna-bench: %d %*[steps] from %*d bodies (%63[^)]): %lf ms, "
+                        "%*g steps/s, %*g pairs/s%n";
+    const char* frames = "drovna-bench: %d %*[frames] (%63[^)]): %lf ms, %*g ms/frame%n";
+    std::size_t at = 0;
+    if (at < said.size() && Reads(said[at], steps, passes)) ++at;
+    if (at < said.size() && Reads(said[at], frames, {"cached", "uncached"})) ++at;
+    return at == said.size();
+}
+
+// Bodies in a square of 60 world units, touching in bunches, with velocities.
+std::string Crowd(int count)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> place(0, 60);
+    std::uniform_real_distribution<float> speed(-0.5f, 0.5f);
+    std::uniform_int_distribution<int> power(0, 9);
+    std::string bodies;
+    for (int i = 0; i < count; ++i) {
+        const float x = place(random), y = place(random), vx = speed(random), vy = speed(random);
+        bodies += Line({x, y, vx, vy, static_cast<float>(1 << power(random))});
+    }
+    return bodies;
+}
+
 // A pair that merges, a pair that pulls, a body off the view and one with fractions.
 const Body Scenario[] = {
     {0, 0, 1, 0, 16},      {1.4f, 0, 0, 17, 1},
@@ -101,7 +148,7 @@ TEST_F(BenchTest, PrintsWhatTheBodySystemComputesInProcess)
 
         const Outcome outcome = RunBench(c.arguments, input);
         EXPECT_EQ(outcome.status, 0) << outcome.err;
-        EXPECT_EQ(outcome.err, "");
+        EXPECT_TRUE(OnlyTimings(outcome.err)) << outcome.err;
         EXPECT_EQ(outcome.out, expected);
         // The bench's view maps screen points to the same world points.
         if (c.steps == 0) {
@@ -145,6 +192,92 @@ TEST_F(BenchTest, RandomBodiesAreSpreadAtRestAndReproducible)
     EXPECT_EQ(ParseBodies(RunBench({"--random", "200", "--seed", "7"}, "").out).size(), 200u);
 }
 
+TEST_F(BenchTest, EveryPassAndDrawingPrintTheReferencesBodies)
+{
+    const struct {
+        std::string name;
+        std::vector<std::string> scenario;
+        std::string input;
+    } scenarios[] = {
+        {"a crowd", {"--steps", "6"}, Crowd(300)},
+        {"stars over the screen",
+         {"--random", "400", "--seed", "5", "--layout", "screen", "--steps", "3"}, ""},
+    };
+    const std::vector<std::vector<std::string>> variants = {
+        {}, {"--threads", "1"}, {"--threads", "3"}, {"--draw"}, {"--draw", "--uncached"},
+        {"--frames", "2", "--threads", "2"}};
+    for (const auto& scenario : scenarios) {
+        SCOPED_TRACE(scenario.name);
+        std::vector<std::string> reference = scenario.scenario;
+        reference.push_back("--reference");
+        const Outcome expected = RunBench(reference, scenario.input);
+        ASSERT_EQ(expected.status, 0) << expected.err;
+        EXPECT_TRUE(OnlyTimings(expected.err)) << expected.err;
+        EXPECT_NE(expected.err.find("(reference pass)"), std::string::npos) << expected.err;
+        for (const auto& variant : variants) {
+            std::vector<std::string> arguments = scenario.scenario;
+            arguments.insert(arguments.end(), variant.begin(), variant.end());
+            std::string named;
+            for (const std::string& argument : variant) named += argument + " ";
+            SCOPED_TRACE(named);
+            const Outcome outcome = RunBench(arguments, scenario.input);
+            EXPECT_EQ(outcome.status, 0) << outcome.err;
+            EXPECT_TRUE(OnlyTimings(outcome.err)) << outcome.err;
+            EXPECT_EQ(outcome.out, expected.out);
+        }
+    }
+    EXPECT_LT(ParseBodies(RunBench({"--steps", "6", "--reference"}, Crowd(300)).out).size(),
+              150u);
+}
+
+TEST_F(BenchTest, TheScreenLayoutSpreadsStarsOverTheScreenApart)
+{
+    const std::vector<std::string> arguments = {"--random", "1000", "--seed", "2", "--layout",
+                                                "screen", "--steps", "0"};
+    const Outcome first = RunBench(arguments, "");
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(RunBench(arguments, "").out, first.out);
+    const std::vector<Body> bodies = ParseBodies(first.out);
+    ASSERT_EQ(bodies.size(), 1000u);
+    std::set<float> masses;
+    int left = 0, top = 0;
+    double nearest = 1e9;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        const Body& body = bodies[i];
+        EXPECT_TRUE(body.x >= 0 && body.x < 1024 && body.y >= 0 && body.y < 768)
+            << body.x << ", " << body.y;
+        masses.insert(body.mass);
+        left += body.x < 512;
+        top += body.y < 384;
+        for (std::size_t j = 0; j < i; ++j)
+            nearest = std::min(
+                nearest, std::hypot(double(body.x - bodies[j].x), double(body.y - bodies[j].y)));
+    }
+    EXPECT_EQ(masses.size(), 10u);
+    EXPECT_NEAR(left, 500, 50);
+    EXPECT_NEAR(top, 500, 50);
+    EXPECT_GT(nearest, std::sqrt(std::sqrt(512.0)));
+}
+
+TEST_F(BenchTest, ReportsTheStepsAndFramesItTimed)
+{
+    const Outcome outcome =
+        RunBench({"--random", "30", "--steps", "2", "--draw", "--frames", "3", "--threads", "2"},
+                 "");
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(OnlyTimings(outcome.err)) << outcome.err;
+    EXPECT_EQ(outcome.err.rfind("drovna-bench: 2 steps from 30 bodies (parallel pass, 2 threads): ",
+                                0),
+              0u)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("\ndrovna-bench: 5 frames (cached): "), std::string::npos)
+        << outcome.err;
+    const Outcome uncached = RunBench({"--random", "30", "--frames", "1", "--uncached"}, "");
+    EXPECT_NE(uncached.err.find("\ndrovna-bench: 1 frame (uncached): "), std::string::npos)
+        << uncached.err;
+}
+
 TEST_F(BenchTest, RunsInTheRootGiven)
 {
     const std::string root = stars->Path();
@@ -181,6 +314,13 @@ TEST_F(BenchTest, BadInputIsNamedAndEndsWithStatusTwo)
         {{"--frobnicate", "1"}, "", "unknown option '--frobnicate'"},
         {{"--steps"}, "", "--steps needs a value"},
         {{"--root", "/nonexistent/drovna"}, "", "--root"},
+        {{"--threads", "0"}, "", "--threads needs a whole number from 1"},
+        {{"--threads", "many"}, "", "--threads needs a whole number from 1"},
+        {{"--frames", "-2"}, "", "--frames needs a whole number"},
+        {{"--random", "10", "--layout", "diagonal"}, "", "--layout needs grid or screen"},
+        {{"--layout", "screen"}, "", "--layout goes with --random"},
+        {{"--uncached"}, "", "--uncached goes with --draw or --frames"},
+        {{"--reference", "--draw", "--frames"}, "", "--frames needs a value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named);

@@ -42,9 +42,14 @@ OBJECTSYSTEM& LastingSystem()
     return *systems->back();
 }
 
+std::string RepositoryFile(const std::string& path)
+{
+    return std::string(DROVNA_SOURCE_DIR) + "/" + path;
+}
+
 int LineOf(const std::string& file, const std::string& text)
 {
-    std::ifstream source(std::string(DROVNA_SOURCE_DIR) + "/" + file);
+    std::ifstream source(RepositoryFile(file));
     EXPECT_TRUE(source) << file;
     std::string line;
     int found = 0;

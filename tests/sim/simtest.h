@@ -33,6 +33,9 @@ private:
 // process ends.
 OBJECTSYSTEM& LastingSystem();
 
+// A file of the repository, by its path from the repository's root.
+std::string RepositoryFile(const std::string& path);
+
 // The line of the one line in a source file of the repository that contains the text.
 int LineOf(const std::string& file, const std::string& text);
 

@@ -1,18 +1,22 @@
 // drovna-bench: runs the real body system headless, on SDL's dummy video driver, from a scenario
-// on standard input or a random one, and prints the bodies left.
+// on standard input or a random one, and prints the bodies left. What the steps and the frames
+// took goes to the standard error stream.
 
 #include <SDL/SDL.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <string>
 
 #include "media/velkorn.h"
 #include "options.h"
 #include "scenario.h"
 #include "sim/camera.h"
 #include "sim/object.h"
+#include "sim/threadpool.h"
 
 namespace {
 
@@ -26,6 +30,22 @@ Velkorn Display;
 CAMERA Camera;
 // In static storage like the program's: its star image is never released.
 OBJECTSYSTEM System;
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// Time spent in the steps and in the frames, and the work done in them.
+struct Timings {
+    int steps = 0;
+    double pairs = 0;
+    Clock::duration stepping{};
+    int frames = 0;
+    Clock::duration drawing{};
+};
 
 // Offset (0, 0) and zoom 1: screen points are world points.
 void SetUpView()
@@ -47,15 +67,72 @@ void Print(const OBJECTSYSTEM& system)
     }
 }
 
+void Step(const BenchOptions& options, Timings& timings)
+{
+    const double bodies = System.Usage();
+    const Clock::time_point start = Clock::now();
+    if (options.reference)
+        System.CalculateReference();
+    else
+        System.Calculate();
+    timings.stepping += Clock::now() - start;
+    timings.pairs += bodies * (bodies - 1);
+    ++timings.steps;
+}
+
+// A frame as the program draws it, without the overlay and the pointer.
+void Frame(Timings& timings)
+{
+    const Clock::time_point start = Clock::now();
+    Display.Clear(VK_HERE, 0, 0, 0);
+    System.Draw();
+    Display.Flip(VK_HERE);
+    timings.drawing += Clock::now() - start;
+    ++timings.frames;
+}
+
+std::string Counted(int count, const std::string& thing)
+{
+    return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
+void Report(const BenchOptions& options, const Timings& timings, int bodies)
+{
+    if (timings.steps > 0) {
+        const double ms = Milliseconds(timings.stepping);
+        const std::string pass = options.reference
+                                     ? "reference pass"
+                                     : "parallel pass, " + Counted(*options.threads, "thread");
+        std::fprintf(stderr, "drovna-bench: %s from %d bodies (%s): %.3f ms, %.4g steps/s, %.4g "
+                     "pairs/s\n",
+                     Counted(timings.steps, "step").c_str(), bodies, pass.c_str(), ms,
+                     timings.steps * 1000 / ms, timings.pairs * 1000 / ms);
+    }
+    if (timings.frames > 0) {
+        const double ms = Milliseconds(timings.drawing);
+        std::fprintf(stderr, "drovna-bench: %s (%s): %.3f ms, %.4g ms/frame\n",
+                     Counted(timings.frames, "frame").c_str(),
+                     options.uncached ? "uncached" : "cached", ms, ms / timings.frames);
+    }
+}
+
 void Run(const BenchOptions& options, const std::vector<ScenarioBody>& bodies)
 {
     SDL_Init(SDL_INIT_VIDEO);
     Display.Initialize(VK_HERE, SDL_SetVideoMode(ScreenWidth, ScreenHeight, ScreenDepth, 0));
     SetUpView();
     System.Load(&Display, &Camera);
+    System.SetParallelism(*options.threads);
+    System.SetCaching(!options.uncached);
     for (const ScenarioBody& body : bodies) System.Add(body.x, body.y, body.vx, body.vy, body.mass);
-    for (int step = 0; step < options.steps; ++step) System.Calculate();
+    Timings timings;
+    for (int step = 0; step < options.steps; ++step) {
+        Step(options, timings);
+        if (options.draw) Frame(timings);
+    }
+    for (int frame = 0; frame < options.frames; ++frame) Frame(timings);
     Print(System);
+    Report(options, timings, static_cast<int>(bodies.size()));
     Display.Quit(VK_HERE);
     SDL_Quit();
 }
@@ -68,12 +145,13 @@ int main(int argc, char** argv)
     std::vector<ScenarioBody> bodies;
     try {
         options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-        bodies = options.random ? RandomScenario(*options.random, options.seed)
+        bodies = options.random ? RandomScenario(*options.random, options.seed, options.layout)
                                 : ReadScenario(std::cin);
     } catch (const std::runtime_error& error) {
         std::fprintf(stderr, "drovna-bench: %s\n", error.what());
         return 2;
     }
+    if (!options.threads) options.threads = THREADPOOL::Cores();
     if (!options.root.empty() && chdir(options.root.c_str()) != 0) {
         std::fprintf(stderr, "drovna-bench: --root: cannot change to '%s'\n", options.root.c_str());
         return 2;

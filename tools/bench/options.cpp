@@ -24,12 +24,20 @@ int Count(const std::string& flag, const std::string& text)
     return ParseNumber<int>(flag, text, 0, INT_MAX, "a whole number of 0 or more");
 }
 
+Layout ParseLayout(const std::string& text)
+{
+    if (text == "grid") return Layout::Grid;
+    if (text == "screen") return Layout::Screen;
+    throw UsageError("--layout needs grid or screen, not '" + text + "'");
+}
+
 }  // namespace
 
 BenchOptions ParseOptions(const std::vector<std::string>& arguments)
 {
     BenchOptions options;
     bool seeded = false;
+    bool laidOut = false;
     const std::map<std::string, std::function<void(const std::string&)>> flags = {
         {"--steps", [&](const std::string& text) { options.steps = Count("--steps", text); }},
         {"--random", [&](const std::string& text) { options.random = Count("--random", text); }},
@@ -39,14 +47,38 @@ BenchOptions ParseOptions(const std::vector<std::string>& arguments)
                                                        "a whole number of 0 or more");
              seeded = true;
          }},
+        {"--layout",
+         [&](const std::string& text) {
+             options.layout = ParseLayout(text);
+             laidOut = true;
+         }},
         {"--root", [&](const std::string& text) { options.root = text; }},
+        {"--threads",
+         [&](const std::string& text) {
+             options.threads =
+                 ParseNumber<int>("--threads", text, 1, 1024, "a whole number from 1 to 1024");
+         }},
+        {"--frames", [&](const std::string& text) { options.frames = Count("--frames", text); }},
+    };
+    const std::map<std::string, std::function<void()>> switches = {
+        {"--reference", [&] { options.reference = true; }},
+        {"--draw", [&] { options.draw = true; }},
+        {"--uncached", [&] { options.uncached = true; }},
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const auto on = switches.find(arguments[i]);
+        if (on != switches.end()) {
+            on->second();
+            continue;
+        }
         const auto flag = flags.find(arguments[i]);
         if (flag == flags.end()) throw UsageError("unknown option '" + arguments[i] + "'");
         if (i + 1 == arguments.size()) throw UsageError(arguments[i] + " needs a value");
         flag->second(arguments[++i]);
     }
     if (seeded && !options.random) throw UsageError("--seed goes with --random");
+    if (laidOut && !options.random) throw UsageError("--layout goes with --random");
+    if (options.uncached && !options.draw && options.frames == 0)
+        throw UsageError("--uncached goes with --draw or --frames");
     return options;
 }

@@ -7,6 +7,14 @@
 #include <string>
 #include <vector>
 
+// Where the random bodies stand.
+enum class Layout {
+    // One in each cell of a square grid of 64 world units centred on the screen.
+    Grid,
+    // One in each cell of a grid that fills the screen.
+    Screen,
+};
+
 // What the command line asks the bench for.
 struct BenchOptions {
     // Body-system steps to run.
@@ -14,9 +22,20 @@ struct BenchOptions {
     // This many bodies at rest, made up from the seed, instead of a scenario on standard input.
     std::optional<int> random;
     std::uint64_t seed = 0;
+    Layout layout = Layout::Grid;
     // The directory to run in, where the star image is found as data/star.png; empty: the
     // working directory.
     std::string root;
+    // The straightforward pair pass instead of the parallel one.
+    bool reference = false;
+    // Threads of the parallel pair pass, the main one included; none: every core.
+    std::optional<int> threads;
+    // A frame drawn after every step.
+    bool draw = false;
+    // Frames drawn after the steps, without stepping.
+    int frames = 0;
+    // Every star transformed anew whenever it is drawn.
+    bool uncached = false;
 };
 
 // A command line that cannot be run; the message says why.

@@ -1,5 +1,6 @@
 #include "scenario.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -53,12 +54,42 @@ private:
     std::uint64_t state;
 };
 
+// A grid of cells, one body in each, in rows from the top left; every body is kept `margin` inside
+// its cell.
+struct Grid {
+    std::int64_t columns;
+    float left, top, width, height, margin;
+};
+
 constexpr float Cell = 64;
-// Keeps every body this far inside its cell: neighbours start at least twice as far apart,
-// beyond the contact distance of two bodies of mass 512 (about 4.8).
+// Neighbours on the centred grid start at least twice this far apart, beyond the contact
+// distance of two bodies of mass 512 (about 4.8).
 constexpr float Margin = 8;
 constexpr float CentreX = 512;
 constexpr float CentreY = 384;
+constexpr float ScreenWidth = 1024;
+constexpr float ScreenHeight = 768;
+
+// Square cells of 64 world units, so that merges are rare.
+Grid CentredGrid(int count)
+{
+    std::int64_t columns = 1;
+    while (columns * columns < count) ++columns;
+    const std::int64_t rows = (count + columns - 1) / columns;
+    return {columns, CentreX - columns * Cell / 2, CentreY - rows * Cell / 2, Cell, Cell, Margin};
+}
+
+// Cells about as wide as high filling the screen, world 0 to 1024 by 0 to 768. Up to about 2,000
+// bodies the margin of an eighth of a cell keeps neighbours beyond their contact distance.
+Grid ScreenGrid(int count)
+{
+    const auto columns = std::max<std::int64_t>(
+        1, static_cast<std::int64_t>(std::ceil(std::sqrt(count * ScreenWidth / ScreenHeight))));
+    const std::int64_t rows = std::max<std::int64_t>(1, (count + columns - 1) / columns);
+    const float width = ScreenWidth / columns;
+    const float height = ScreenHeight / rows;
+    return {columns, 0, 0, width, height, std::min(width, height) / 8};
+}
 
 }  // namespace
 
@@ -80,19 +111,19 @@ std::vector<ScenarioBody> ReadScenario(std::istream& in)
     return bodies;
 }
 
-std::vector<ScenarioBody> RandomScenario(int count, std::uint64_t seed)
+std::vector<ScenarioBody> RandomScenario(int count, std::uint64_t seed, Layout layout)
 {
     SplitMix64 random(seed);
-    std::int64_t columns = 1;
-    while (columns * columns < count) ++columns;
-    const std::int64_t rows = (count + columns - 1) / columns;
-    const float left = CentreX - columns * Cell / 2;
-    const float top = CentreY - rows * Cell / 2;
+    const Grid grid = layout == Layout::Screen ? ScreenGrid(count) : CentredGrid(count);
+    const float spanX = grid.width - 2 * grid.margin;
+    const float spanY = grid.height - 2 * grid.margin;
     std::vector<ScenarioBody> bodies;
     bodies.reserve(count);
     for (int i = 0; i < count; ++i) {
-        const float x = left + (i % columns) * Cell + Margin + random.Unit() * (Cell - 2 * Margin);
-        const float y = top + (i / columns) * Cell + Margin + random.Unit() * (Cell - 2 * Margin);
+        const float x = grid.left + (i % grid.columns) * grid.width + grid.margin +
+                        random.Unit() * spanX;
+        const float y = grid.top + (i / grid.columns) * grid.height + grid.margin +
+                        random.Unit() * spanY;
         const float mass = static_cast<float>(1 << random.Below(10));
         bodies.push_back({x, y, 0, 0, mass});
     }

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "options.h"
+
 // One body to add: a point (a world point, as the bench's view maps screen to world one to one),
 // a velocity in world units per step and a mass.
 struct ScenarioBody {
@@ -21,8 +23,8 @@ public:
 // One body per line, "x y vx vy mass"; blank lines and lines starting with # are skipped.
 std::vector<ScenarioBody> ReadScenario(std::istream& in);
 
-// Bodies at rest with the number keys' masses, one in each cell of a square grid of 64 world
-// units centred on the screen, so that merges are rare. The same seed gives the same bodies.
-std::vector<ScenarioBody> RandomScenario(int count, std::uint64_t seed);
+// Bodies at rest with the number keys' masses, one in each cell of the layout's grid. The same
+// seed and layout give the same bodies.
+std::vector<ScenarioBody> RandomScenario(int count, std::uint64_t seed, Layout layout);
 
 #endif

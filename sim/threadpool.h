@@ -1,0 +1,60 @@
+#ifndef THREADPOOL_H
+#define THREADPOOL_H
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A few worker threads that share out one range of work at a time with the thread that asks for
+// it. The workers are started at the first run that needs them and sleep on a condition variable
+// between runs, so an idle pool costs no processor time; a run wakes no more of them than it has
+// ranges to share.
+class THREADPOOL {
+public:
+    // Every core of the machine.
+    static int Cores();
+
+    explicit THREADPOOL(int threads = Cores());
+    ~THREADPOOL();
+    THREADPOOL(const THREADPOOL&) = delete;
+    THREADPOOL& operator=(const THREADPOOL&) = delete;
+
+    // How many threads a run may use, the calling one included; at least 1.
+    void SetThreads(int threads);
+    int GetThreads() const;
+
+    // Calls work(begin, end) for consecutive ranges of at most `grain` indexes that together
+    // cover [0, count), handed out in increasing order to the calling thread and the workers;
+    // returns when every range is done. A run of one range stays on the calling thread. The work
+    // must not throw. Runs come from one thread at a time.
+    void Run(int count, int grain, const std::function<void(int, int)>& work);
+
+private:
+    void Start();
+    void Stop();
+    void Serve();
+    void Share();
+
+    int threads;
+    bool started = false;
+    std::vector<std::thread> workers;
+
+    // The run in progress; written under the mutex, before the workers are woken.
+    const std::function<void(int, int)>* job = nullptr;
+    int count = 0;
+    int grain = 1;
+    std::atomic<int> next{0};
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable finished;
+    // Workers still to join the current run, and those that have not yet finished their share.
+    int tickets = 0;
+    int pending = 0;
+    bool stopping = false;
+};
+
+#endif

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "sim/threadpool.h"
+
+namespace {
+
+// The threads of this process.
+int Threads()
+{
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) {
+        ADD_FAILURE() << "no /proc/self/task";
+        return 0;
+    }
+    int count = 0;
+    while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
+    closedir(tasks);
+    return count;
+}
+
+double ProcessorSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+struct Share {
+    int count;
+    int grain;
+    int threads;
+};
+
+TEST(ThreadPool, CoversEveryIndexOnceInRangesOfTheGrain)
+{
+    const Share shares[] = {{1, 1, 1},  {10, 3, 1},  {10, 3, 4},   {1000, 7, 8},
+                            {5, 1, 16}, {7, 10, 4}, {64, 64, 3}, {65, 64, 3}};
+    for (const Share& share : shares) {
+        SCOPED_TRACE(testing::Message() << share.count << " by " << share.grain << " on "
+                                        << share.threads << " threads");
+        THREADPOOL pool(share.threads);
+        for (int run = 0; run < 3; ++run) {
+            std::unique_ptr<std::atomic<int>[]> hits(new std::atomic<int>[share.count]);
+            for (int i = 0; i < share.count; ++i) hits[i] = 0;
+            std::atomic<bool> misshapen{false};
+            pool.Run(share.count, share.grain, [&](int begin, int end) {
+                if (begin % share.grain != 0 || end <= begin || end - begin > share.grain ||
+                    (end - begin < share.grain && end != share.count))
+                    misshapen = true;
+                for (int i = begin; i < end; ++i) ++hits[i];
+            });
+            EXPECT_FALSE(misshapen);
+            for (int i = 0; i < share.count; ++i) ASSERT_EQ(hits[i], 1) << "index " << i;
+        }
+    }
+}
+
+TEST(ThreadPool, SharesManyRangesAndKeepsOneOnTheCallingThread)
+{
+    THREADPOOL pool(4);
+    const struct {
+        int count;
+        int grain;
+        bool shared;
+    } runs[] = {{5, 5, false}, {1, 8, false}, {400, 1, true}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.count);
+        std::mutex mutex;
+        std::set<std::thread::id> seen;
+        pool.Run(run.count, run.grain, [&](int, int) {
+            // Long enough that a woken worker finds ranges left.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            const std::lock_guard<std::mutex> lock(mutex);
+            seen.insert(std::this_thread::get_id());
+        });
+        EXPECT_EQ(seen.count(std::this_thread::get_id()), 1u);
+        EXPECT_EQ(seen.size() > 1, run.shared);
+    }
+}
+
+TEST(ThreadPool, StartsItsWorkersAtTheFirstSharedRunAndStopsThemWhenResized)
+{
+    const int before = Threads();
+    THREADPOOL pool(6);
+    EXPECT_EQ(Threads(), before);
+    pool.Run(3, 3, [](int, int) {});
+    EXPECT_EQ(Threads(), before);
+    pool.Run(100, 1, [](int, int) {});
+    EXPECT_EQ(Threads(), before + 5);
+    pool.SetThreads(1);
+    EXPECT_EQ(pool.GetThreads(), 1);
+    EXPECT_EQ(Threads(), before);
+    pool.Run(100, 1, [](int, int) {});
+    EXPECT_EQ(Threads(), before);
+}
+
+// Workers that spun while waiting for work would burn several processor seconds per second.
+TEST(ThreadPool, IdleWorkersSleep)
+{
+    THREADPOOL pool(8);
+    pool.Run(1000, 1, [](int, int) {});
+    const double start = ProcessorSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LT(ProcessorSeconds() - start, 0.05);
+}
+
+}  // namespace
