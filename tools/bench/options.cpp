@@ -41,7 +41,15 @@ BenchOptions ParseOptions(const std::vector<std::string>& arguments)
          }},
         {"--root", [&](const std::string& text) { options.root = text; }},
     };
+    const std::map<std::string, std::function<void()>> switches = {
+        {"--check-finite", [&] { options.checkFinite = true; }},
+    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const auto on = switches.find(arguments[i]);
+        if (on != switches.end()) {
+            on->second();
+            continue;
+        }
         const auto flag = flags.find(arguments[i]);
         if (flag == flags.end()) throw UsageError("unknown option '" + arguments[i] + "'");
         if (i + 1 == arguments.size()) throw UsageError(arguments[i] + " needs a value");

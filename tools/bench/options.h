@@ -17,6 +17,8 @@ struct BenchOptions {
     // The directory to run in, where the star image is found as data/star.png; empty: the
     // working directory.
     std::string root;
+    // Stop at the first step after which a body holds a value that is not finite.
+    bool checkFinite = false;
 };
 
 // A command line that cannot be run; the message says why.
