@@ -1,6 +1,5 @@
 #include "media/velkornsprite.h"
 
-#include <SDL/SDL_image.h>
 #include <SDL/sge.h>
 
 #include "media/velkornsurface.h"
@@ -66,7 +65,7 @@ void VelkornSprite::Store(const std::string& file, const int& line, SDL_Surface*
 void VelkornSprite::Load(const std::string& file, const int& line, std::string filename)
 {
     if (target == nullptr) throw VelkornError("Velkorn not initialized", file, line);
-    SDL_Surface* decoded = IMG_Load(filename.c_str());
+    SDL_Surface* decoded = DecodeImage(filename);
     if (decoded == nullptr)
         throw VelkornError("File not found or the file is corrupted", file, line);
     SDL_Surface* converted = ConvertForScreen(decoded, HasAlpha(decoded));

@@ -45,6 +45,13 @@ std::vector<BadImage> BadImages()
         {"PNG cut after its header",
          [](const std::string& committed) { return Bytes(committed.substr(0, 33)); }, NotFound,
          NotFound},
+        // libpng's warning about the text chunk's stale bytes went on for ever.
+        {"PNG cut after a text chunk",
+         [](const std::string&) {
+             return Bytes(png::Signature() + png::Chunk("IHDR", png::Header(2, 2, true)) +
+                          png::Chunk("tEXt", std::string("Comment\0cut here", 16)));
+         },
+         NotFound, NotFound},
         {"30000 x 30000 header, nothing after", [](const std::string&) { return Bytes(HugeHeader()); },
          NotFound, NotFound},
         {"30000 x 30000 header, garbage data",
