@@ -178,16 +178,17 @@ protected:
 
 TEST_F(Memcheck, ScriptedSessionHasNoErrorAndNoLeak)
 {
+    // Light stars far apart, which do not merge while the star count is watched.
     AddStar("1", 600, 250);
-    AddStar("5", 900, 300);
-    AddStar("0", 750, 550);
+    AddStar("3", 900, 300);
+    AddStar("2", 750, 550);
     AddStar("3", 550, 650);
     RemoveStars();
     ZoomToBothEnds();
     LeaveTracks();
     ToggleOverlay();
     ChangeCalculationsPerFrame();
-    AddStar("7", 850, 650);
+    AddStar("2", 850, 650);
     FollowAndReset();
 
     x.Hold("Escape");
