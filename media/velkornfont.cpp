@@ -1,6 +1,5 @@
 #include "media/velkornfont.h"
 
-#include <SDL/SDL_image.h>
 #include <SDL/sge.h>
 
 #include <algorithm>
@@ -51,7 +50,7 @@ void VelkornFont::Load(const std::string& file, const int& line, std::string pat
     if (!target->Running(VK_HERE)) throw VelkornError("Velkorn not initialized", file, line);
     glyphs.resize(GlyphCount);
     // The glyphs keep copies, so the decoded image goes on every path, a failed cut included.
-    const OwnedSurface image(IMG_Load(path.c_str()));
+    const OwnedSurface image(DecodeImage(path));
     if (image == nullptr) throw VelkornError("File not found or the file is corrupted", file, line);
     CutGlyphs(file, line, image.get());
     spaceWidth = image->h / 3;

@@ -1,6 +1,5 @@
 #include "media/velkornsprite.h"
 
-#include <SDL/SDL_image.h>
 #include <SDL/sge.h>
 
 #include "media/velkornsurface.h"
@@ -25,6 +24,15 @@ SDL_Surface* ConvertForScreen(SDL_Surface* surface, bool alpha)
     else
         SetKeyColour(converted);
     return converted;
+}
+
+// A 32-bit RGBA software image, or null when SDL makes none of that size. SDL 1.2 takes a
+// negative width or height for a large one of 16 bits when it clips, yet allocates no pixels for
+// it, so filling or blitting such an image writes past its memory: it is refused here.
+SDL_Surface* CreateWorkImage(int w, int h)
+{
+    if (w < 0 || h < 0) return nullptr;
+    return SDL_CreateRGBSurface(0, w, h, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
 }
 
 }  // namespace
@@ -60,7 +68,7 @@ void VelkornSprite::Store(const std::string& file, const int& line, SDL_Surface*
 void VelkornSprite::Load(const std::string& file, const int& line, std::string filename)
 {
     if (target == nullptr) throw VelkornError("Velkorn not initialized", file, line);
-    SDL_Surface* decoded = IMG_Load(filename.c_str());
+    SDL_Surface* decoded = DecodeImage(filename);
     if (decoded == nullptr)
         throw VelkornError("File not found or the file is corrupted", file, line);
     SDL_Surface* converted = ConvertForScreen(decoded, HasAlpha(decoded));
@@ -73,8 +81,7 @@ void VelkornSprite::LoadSurface(const std::string& file, const int& line, SDL_Su
 {
     if (target == nullptr) throw VelkornError("Velkorn not initialized", file, line);
     if (source == nullptr) throw VelkornError("Source surface not defined", file, line);
-    SDL_Surface* work = SDL_CreateRGBSurface(0, w, h, 32, 0x000000FF, 0x0000FF00, 0x00FF0000,
-                                             0xFF000000);
+    SDL_Surface* work = CreateWorkImage(w, h);
     if (work == nullptr) throw VelkornError("SDL_CreateRGBSurface", file, line);
 
     const bool alpha = HasAlpha(source);

@@ -3,7 +3,14 @@
 
 #include <SDL/SDL.h>
 
+#include <string>
+
 // Surface helpers shared by the sprites and the font.
+
+// Reads and decodes an image file with SDL_image, as IMG_Load does (the type guessed from the
+// content, or from the name's extension for types without a signature); null when the file cannot
+// be read or decoded. The caller owns the image.
+SDL_Surface* DecodeImage(const std::string& filename);
 
 bool HasAlpha(const SDL_Surface* surface);
 

@@ -345,3 +345,23 @@ TEST_F(Sprite, PixelsOutsideTheImageReadAsZero)
         EXPECT_EQ(sprite.GetPixel(Site, 1, x, y), 0u);
     }
 }
+
+// Sizes of which SDL makes no image: the sprite keeps what it had. SDL itself refuses widths
+// from 16384 and heights from 65536; a negative size it would take for a large one of 16 bits
+// without allocating its pixels.
+TEST_F(Sprite, CutOfASizeWithoutImageFailsAndKeepsTheImage)
+{
+    const OwnedSurface source(Picture(4, 4, Red).Surface(true));
+    const int sizes[][2] = {{-1, 5}, {5, -1}, {-1, -1}, {-70000, 3}, {16384, 1}, {3, 65536}};
+    VelkornSprite sprite(Site, 1, &context);
+    sprite.LoadSurface(Site, 2, source.get(), 0, 0, 3, 2);
+    int line = 80;
+    for (const auto& [w, h] : sizes) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        ++line;
+        ExpectError([&] { sprite.LoadSurface(Site, line, source.get(), 0, 0, w, h); },
+                    "SDL_CreateRGBSurface", Site, line);
+        EXPECT_EQ(sprite.GetWidth(Site, 3), 3);
+        EXPECT_EQ(sprite.GetHeight(Site, 4), 2);
+    }
+}

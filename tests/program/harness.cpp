@@ -316,7 +316,8 @@ void WorkDir::Remove(const std::string& relative) const
     fs::remove(fs::path(path) / relative);
 }
 
-Drovna::Drovna(const std::vector<std::string>& env, const std::string& workdir)
+Drovna::Drovna(const std::vector<std::string>& env, const std::string& workdir,
+               const std::vector<std::string>& wrapper)
 {
     std::string pattern = (fs::temp_directory_path() / "drovna-stderr-XXXXXX").string();
     const int fd = mkstemp(pattern.data());
@@ -326,8 +327,9 @@ Drovna::Drovna(const std::vector<std::string>& env, const std::string& workdir)
     // The program always draws on the X server, whatever driver this process uses.
     std::vector<std::string> settings = {"SDL_VIDEODRIVER=x11"};
     settings.insert(settings.end(), env.begin(), env.end());
-    process = std::make_unique<Process>(std::vector<std::string>{DROVNA_BINARY}, settings,
-                                        workdir, stderrPath);
+    std::vector<std::string> command = wrapper;
+    command.push_back(DROVNA_BINARY);
+    process = std::make_unique<Process>(command, settings, workdir, stderrPath);
 }
 
 Drovna::~Drovna()

@@ -112,8 +112,10 @@ private:
 // The built program on an X server.
 class Drovna {
 public:
-    // Starts the program with these environment settings (DISPLAY among them) in the directory.
-    explicit Drovna(const std::vector<std::string>& env, const std::string& workdir = SourceDir());
+    // Starts the program with these environment settings (DISPLAY among them) in the directory,
+    // run by the wrapper's command (such as valgrind and its options) when one is given.
+    explicit Drovna(const std::vector<std::string>& env, const std::string& workdir = SourceDir(),
+                    const std::vector<std::string>& wrapper = {});
     ~Drovna();
     // Exit status; -1 if it did not end in time.
     int Wait(std::chrono::milliseconds limit = std::chrono::seconds(20));

@@ -157,6 +157,27 @@ TEST_F(BenchTest, PrintsWhatTheBodySystemComputesInProcess)
     }
 }
 
+TEST_F(BenchTest, CheckFiniteNamesTheStepAndBodyOfTheFirstInfinity)
+{
+    // The second body's position overflows in its first move.
+    const std::string input = "0 0 0 0 1\n3e38 0 3e38 0 1\n";
+    const Outcome unchecked = RunBench({"--steps", "3"}, input);
+    EXPECT_EQ(unchecked.status, 0) << unchecked.err;
+    EXPECT_NE(unchecked.out.find("inf"), std::string::npos) << unchecked.out;
+
+    const Outcome checked = RunBench({"--check-finite", "--steps", "3"}, input);
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(checked.out, "");
+    EXPECT_EQ(checked.err.rfind("drovna-bench: step 1: body 2 is not finite: inf 0 ", 0), 0u)
+        << checked.err;
+
+    std::string bodies;
+    for (const Body& body : Scenario) bodies += Line(body);
+    const Outcome finite = RunBench({"--steps", "5", "--check-finite"}, bodies);
+    EXPECT_EQ(finite.status, 0) << finite.err;
+    EXPECT_EQ(finite.out, RunBench({"--steps", "5"}, bodies).out);
+}
+
 TEST_F(BenchTest, RandomBodiesAreSpreadAtRestAndReproducible)
 {
     const std::vector<std::string> arguments = {"--random", "200", "--seed", "7", "--steps", "0"};

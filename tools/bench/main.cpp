@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include "media/velkorn.h"
@@ -56,15 +58,47 @@ void SetUpView()
     for (int step = 0; step < SettlingSteps; ++step) Camera.Calculate();
 }
 
-// Every number with nine significant digits, which a float reads back from exactly.
+// A body's values as a scenario line: every number with nine significant digits, which a float
+// reads back from exactly.
+std::string Line(const OBJECT& body)
+{
+    float x, y, vx, vy;
+    body.GetPosition(x, y);
+    body.GetVelocity(vx, vy);
+    char text[160];
+    std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g %.9g", x, y, vx, vy, body.GetMass());
+    return text;
+}
+
 void Print(const OBJECTSYSTEM& system)
 {
-    for (const OBJECT& body : system.GetObjects()) {
-        float x, y, vx, vy;
-        body.GetPosition(x, y);
-        body.GetVelocity(vx, vy);
-        std::printf("%.9g %.9g %.9g %.9g %.9g\n", x, y, vx, vy, body.GetMass());
-    }
+    for (const OBJECT& body : system.GetObjects()) std::printf("%s\n", Line(body).c_str());
+}
+
+bool Finite(const OBJECT& body)
+{
+    float x, y, vx, vy;
+    body.GetPosition(x, y);
+    body.GetVelocity(vx, vy);
+    for (const float value : {x, y, vx, vy, body.GetMass()})
+        if (!std::isfinite(value)) return false;
+    return true;
+}
+
+// A body with an infinity or NaN after a step.
+class NotFinite : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Bodies are counted from 1, in the order the bench prints them.
+void RequireFinite(const OBJECTSYSTEM& system, int step)
+{
+    const std::vector<OBJECT>& bodies = system.GetObjects();
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+        if (!Finite(bodies[i]))
+            throw NotFinite("step " + std::to_string(step) + ": body " + std::to_string(i + 1) +
+                            " is not finite: " + Line(bodies[i]));
 }
 
 void Step(const BenchOptions& options, Timings& timings)
@@ -126,8 +160,9 @@ void Run(const BenchOptions& options, const std::vector<ScenarioBody>& bodies)
     System.SetCaching(!options.uncached);
     for (const ScenarioBody& body : bodies) System.Add(body.x, body.y, body.vx, body.vy, body.mass);
     Timings timings;
-    for (int step = 0; step < options.steps; ++step) {
+    for (int step = 1; step <= options.steps; ++step) {
         Step(options, timings);
+        if (options.checkFinite) RequireFinite(System, step);
         if (options.draw) Frame(timings);
     }
     for (int frame = 0; frame < options.frames; ++frame) Frame(timings);
@@ -162,6 +197,9 @@ int main(int argc, char** argv)
     } catch (const VelkornError& error) {
         std::fprintf(stderr, "drovna-bench: %s:%d: %s.\n", error.GetFile().c_str(), error.GetLine(),
                      error.GetMessage().c_str());
+        return 1;
+    } catch (const NotFinite& error) {
+        std::fprintf(stderr, "drovna-bench: %s\n", error.what());
         return 1;
     }
     return 0;

@@ -64,6 +64,7 @@ BenchOptions ParseOptions(const std::vector<std::string>& arguments)
         {"--reference", [&] { options.reference = true; }},
         {"--draw", [&] { options.draw = true; }},
         {"--uncached", [&] { options.uncached = true; }},
+        {"--check-finite", [&] { options.checkFinite = true; }},
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const auto on = switches.find(arguments[i]);

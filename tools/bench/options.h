@@ -36,6 +36,8 @@ struct BenchOptions {
     int frames = 0;
     // Every star transformed anew whenever it is drawn.
     bool uncached = false;
+    // Stop at the first step after which a body holds a value that is not finite.
+    bool checkFinite = false;
 };
 
 // A command line that cannot be run; the message says why.

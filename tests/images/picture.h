@@ -32,6 +32,8 @@ public:
 
     // A 32-bit RGBA surface, or without alpha a 24-bit RGB one.
     OwnedSurface Surface(bool alpha) const;
+    // The picture as a PNG file's bytes, RGBA or without alpha RGB.
+    std::string Png(bool alpha) const;
 
 private:
     friend class ImageFile;

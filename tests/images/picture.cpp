@@ -1,5 +1,7 @@
 #include "picture.h"
 
+#include "png.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -38,6 +40,21 @@ OwnedSurface Picture::Surface(bool alpha) const
         }
     }
     return surface;
+}
+
+std::string Picture::Png(bool alpha) const
+{
+    std::string raw;
+    for (int y = 0; y < height; ++y) {
+        raw += '\0';  // no filter
+        for (int x = 0; x < width; ++x) {
+            const Rgba& p = pixels[static_cast<size_t>(y * width + x)];
+            raw += {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b)};
+            if (alpha) raw += static_cast<char>(p.a);
+        }
+    }
+    return png::Signature() + png::Chunk("IHDR", png::Header(width, height, alpha)) +
+           png::Chunk("IDAT", png::Stored(raw)) + png::Chunk("IEND", "");
 }
 
 namespace {

@@ -1,0 +1,123 @@
+// Every file of the table of bad images loaded as the program loads its three images: as the
+// font, as the pointer (drawn as it is) and as the star (drawn scaled and smoothed). Each ends in
+// its fixed message with the caller's call site, or loads and draws.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "badimages.h"
+#include "expect_error.h"
+#include "mediatest.h"
+#include "media/velkornfont.h"
+#include "media/velkornsprite.h"
+
+namespace {
+
+enum class Role { Font, Pointer, Star };
+
+struct Case {
+    BadImage image;
+    Role role;
+};
+
+std::ostream& operator<<(std::ostream& out, const Case& c)
+{
+    const char* const roles[] = {"font", "pointer", "star"};
+    return out << c.image.name << " as " << roles[static_cast<int>(c.role)];
+}
+
+std::string CommittedFor(Role role)
+{
+    const char* const files[] = {"font.png", "cursor.png", "star.png"};
+    return FileBytes(std::string(DROVNA_SOURCE_DIR) + "/data/" + files[static_cast<int>(role)]);
+}
+
+// A file named like the program's images, with the bytes given, or no file at all; removed with
+// the object.
+class TestFile {
+public:
+    explicit TestFile(const std::optional<std::string>& bytes)
+        : path(::testing::TempDir() + "drovna-bad-" + std::to_string(getpid()) + ".png")
+    {
+        std::remove(path.c_str());
+        if (bytes) std::ofstream(path, std::ios::binary) << *bytes;
+    }
+    ~TestFile() { std::remove(path.c_str()); }
+    TestFile(const TestFile&) = delete;
+    TestFile& operator=(const TestFile&) = delete;
+
+    const std::string path;
+};
+
+const int LoadLine = 77;
+
+class BadImageLoad : public MediaTest, public ::testing::WithParamInterface<Case> {
+protected:
+    void LoadFont(const std::string& path)
+    {
+        VelkornFont font(Site, 1, &context);
+        font.Load(Site, LoadLine, path);
+        font(Site, 2) << "Stars: 12, zoom 0.5\n~!" << std::endl;
+        font.SetPosition(Site, 3, 5, 5);
+        font.Print(Site, 4);
+        font(Site, 5) << "at the edge";
+        font.SetPosition(Site, 6, 1020, 760);
+        font.Print(Site, 7);
+    }
+
+    void LoadPointer(const std::string& path)
+    {
+        VelkornSprite pointer(Site, 1, &context);
+        pointer.Load(Site, LoadLine, path);
+        for (const auto& [x, y] : {std::pair<Sint16, Sint16>{0, 0}, {511, 383}, {-5, 1020}})
+            pointer.Draw(Site, 2, x, y);
+    }
+
+    // At the sizes of the lightest and the heaviest star, and of a merged one.
+    void LoadStar(const std::string& path)
+    {
+        VelkornSprite star;
+        star.SetVelkorn(Site, 1, &context);
+        star.Load(Site, LoadLine, path);
+        star.SetFiltering(Site, 2, true);
+        for (const double scale : {0.2, 0.95, 3.0}) star.Scale(Site, 3, 512, 384, scale, scale);
+    }
+
+    void Load(const std::string& path)
+    {
+        switch (GetParam().role) {
+        case Role::Font: LoadFont(path); break;
+        case Role::Pointer: LoadPointer(path); break;
+        case Role::Star: LoadStar(path); break;
+        }
+    }
+};
+
+TEST_P(BadImageLoad, EndsInItsMessageOrLoadsAndDraws)
+{
+    const Case& c = GetParam();
+    const TestFile file(c.image.bytes(CommittedFor(c.role)));
+    const std::string& message = c.role == Role::Font ? c.image.asFont : c.image.asSprite;
+    if (message.empty())
+        Load(file.path);
+    else
+        ExpectError([&] { Load(file.path); }, message, Site, LoadLine);
+}
+
+std::vector<Case> AllCases()
+{
+    std::vector<Case> cases;
+    for (const BadImage& image : BadImages())
+        for (const Role role : {Role::Font, Role::Pointer, Role::Star}) cases.push_back({image, role});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadImageLoad, ::testing::ValuesIn(AllCases()));
+
+}  // namespace

@@ -1,0 +1,119 @@
+// The program with one of its three images replaced by each file of the table of bad images.
+// It ends with the report at the Load of that image and status 1, or, where the file is a fine
+// image for that role, runs normally until ESC.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "badimages.h"
+#include "harness.h"
+#include "reference.h"
+
+using namespace harness;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Role {
+    const char* image;
+    // Where the program loads it: the report names this file and the line of this call.
+    const char* file;
+    const char* call;
+    bool font;
+};
+
+std::ostream& operator<<(std::ostream& out, const Role& role)
+{
+    return out << role.image;
+}
+
+std::string Report(const std::string& file, int line, const std::string& message)
+{
+    return "File:  " + file + "\nLine:  " + std::to_string(line) + "\nError: " + message + ".\n";
+}
+
+// libpng writes lines of its own ("libpng error: ...") on the standard error stream before the
+// decoding fails; the program's report is the last three lines.
+std::string LastThreeLines(const std::string& text)
+{
+    std::size_t start = text.size();
+    for (int newlines = 0; start > 0; --start)
+        if (text[start - 1] == '\n' && ++newlines == 4) break;
+    return text.substr(start);
+}
+
+class BadImage : public ::testing::TestWithParam<Role> {
+protected:
+    // The program draws its frames: the overlay shows, in the font that it has. With its own font
+    // it counts a star added through the mouse, drawn with the pointer and star images given.
+    void ExpectRunsNormally(Drovna& program)
+    {
+        if (GetParam().font) {
+            EXPECT_TRUE(WaitFor([&] { return LitBox(x.Screenshot(), OverlayArea()).w > 0; }))
+                << "no overlay";
+        } else {
+            ASSERT_TRUE(ShowsOverlay(0)) << "no overlay";
+            AddStar();
+            EXPECT_TRUE(ShowsOverlay(1)) << "the overlay does not count the star";
+        }
+        // Held until the program ends: a slow frame may fall between a press and its release.
+        x.Hold("Escape");
+        EXPECT_EQ(program.Wait(), 0);
+        x.Release("Escape");
+        EXPECT_EQ(program.Stderr(), "");
+    }
+
+    bool ShowsOverlay(int stars)
+    {
+        const Image expected = RenderText(OverlayText("-512, -384, 1", stars, 5));
+        return WaitFor([&] { return Mismatches(x.Screenshot(), expected, OverlayArea()) == 0; });
+    }
+
+    void AddStar()
+    {
+        x.MoveMouse(700, 500);
+        x.Hold("0");
+        x.HoldButton(1);
+        std::this_thread::sleep_for(150ms);
+        x.ReleaseButton(1);
+        x.Release("0");
+    }
+
+    XServer x;
+};
+
+TEST_P(BadImage, EndsInTheReportAtItsLoadOrRunsNormally)
+{
+    const Role& role = GetParam();
+    const std::string committed = ReadFile(Drovna::SourceDir() + "/" + role.image);
+    const int line = LineOf(role.file, role.call);
+    ASSERT_GT(line, 0);
+    for (const ::BadImage& image : BadImages()) {
+        SCOPED_TRACE(image.name);
+        WorkDir work;
+        const auto bytes = image.bytes(committed);
+        if (bytes)
+            work.Write(role.image, *bytes);
+        else
+            work.Remove(role.image);
+        Drovna program(x.Environment(), work.Path());
+        const std::string& message = role.font ? image.asFont : image.asSprite;
+        if (message.empty()) {
+            ExpectRunsNormally(program);
+        } else {
+            EXPECT_EQ(program.Wait(), 1);
+            EXPECT_EQ(LastThreeLines(program.Stderr()), Report(role.file, line, message));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, BadImage,
+    ::testing::Values(Role{"data/font.png", "app/drovna.cpp", "VekFont.Load(", true},
+                      Role{"data/cursor.png", "app/drovna.cpp", "MouseSprite.Load(", false},
+                      Role{"data/star.png", "sim/object.cpp", "star.Load(", false}),
+    [](const auto& info) { return std::string(info.param.font ? "Font" : "Sprite") +
+                                  std::to_string(info.index); });
+
+}  // namespace
