@@ -6,28 +6,16 @@
 #include <string>
 
 #include "app_fixture.h"
+#include "overlaytext.h"
 
 namespace {
-
-const char* const ControlLines =
-    "F1 - Hide/show information\n"
-    "LMB+[1...0] - Add a new star\n"
-    "RMB - Remove the nearest star\n"
-    "E - Fast remove\n"
-    "F - Camera follows mouse\n"
-    "R - Reset the camera\n"
-    "C - Don't clear the screen (leave tracks)\n"
-    "S - Increase calculations per frame\n"
-    "X - Decrease calculations per frame\n"
-    "ESC - Quit\n"
-    "\n";
 
 // The screen as the frame should leave it: the overlay's text and the pointer image.
 std::vector<Uint16> Expected(const std::string& status, int pointerX, int pointerY)
 {
     Vek.Clear(VK_HERE, 0, 0, 0);
     if (!status.empty()) {
-        VekFont(VK_HERE) << ControlLines << status;
+        VekFont(VK_HERE) << OverlayControls << status;
         VekFont.SetPosition(VK_HERE, 5, 5);
         VekFont.Print(VK_HERE);
     }
@@ -109,7 +97,7 @@ TEST_F(Frame, OverlayCountsStarsAndShowsCalculationsPerFrame)
     const std::vector<Uint16> drawn = Screen();
     Vek.Clear(VK_HERE, 0, 0, 0);
     ObjectSystem.Draw();
-    VekFont(VK_HERE) << ControlLines
+    VekFont(VK_HERE) << OverlayControls
                      << "Camera: -512, -384, 1\nObject usage: 3\nCalculations per frame: 7\n";
     VekFont.SetPosition(VK_HERE, 5, 5);
     VekFont.Print(VK_HERE);

@@ -8,6 +8,7 @@
 
 #include "picture.h"
 #include "screen.h"
+#include "repository.h"
 
 struct Rgb {
     Uint8 r;
@@ -34,8 +35,5 @@ protected:
     Rgb Shown(Rgba colour) const;
 };
 
-// The number of the one line of the repository's source file that contains the text; 0 (and a
-// test failure) when there is not exactly one.
-int SourceLine(const std::string& file, const std::string& text);
 
 #endif

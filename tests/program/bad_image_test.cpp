@@ -8,6 +8,7 @@
 
 #include "badimages.h"
 #include "harness.h"
+#include "repository.h"
 #include "reference.h"
 
 using namespace harness;
@@ -87,7 +88,7 @@ TEST_P(BadImage, EndsInTheReportAtItsLoadOrRunsNormally)
 {
     const Role& role = GetParam();
     const std::string committed = ReadFile(Drovna::SourceDir() + "/" + role.image);
-    const int line = LineOf(role.file, role.call);
+    const int line = SourceLine(role.file, role.call);
     ASSERT_GT(line, 0);
     for (const ::BadImage& image : BadImages()) {
         SCOPED_TRACE(image.name);

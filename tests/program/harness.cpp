@@ -353,15 +353,6 @@ std::string Drovna::SourceDir()
     return DROVNA_SOURCE_DIR;
 }
 
-int LineOf(const std::string& relativePath, const std::string& text)
-{
-    std::ifstream in(fs::path(Drovna::SourceDir()) / relativePath);
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number)
-        if (line.find(text) != std::string::npos) return number;
-    return 0;
-}
-
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
     const auto until = std::chrono::steady_clock::now() + limit;

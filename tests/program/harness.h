@@ -130,9 +130,6 @@ private:
     std::unique_ptr<Process> process;
 };
 
-// The line of the first line of the source file that contains the text; 0 when none does.
-int LineOf(const std::string& relativePath, const std::string& text);
-
 // Polls until the condition holds or the time is up; answers whether it held.
 bool WaitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds limit = std::chrono::seconds(20));

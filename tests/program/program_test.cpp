@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "harness.h"
+#include "repository.h"
 #include "reference.h"
 
 using namespace harness;
@@ -110,7 +111,7 @@ TEST(Program, NoVideoModeEndsWithReport)
 {
     Drovna drovna({"DISPLAY=:65000"});
     EXPECT_EQ(drovna.Wait(), 1);
-    const int line = LineOf("app/drovna.cpp", "Vek.Initialize(");
+    const int line = SourceLine("app/drovna.cpp", "Vek.Initialize(");
     ASSERT_GT(line, 0);
     EXPECT_EQ(drovna.Stderr(), Report("app/drovna.cpp", line, "Target surface not defined"));
 }
@@ -133,7 +134,7 @@ TEST(Program, MissingImageEndsWithReportAtItsLoad)
         work.Remove(c.image);
         Drovna drovna(x.Environment(), work.Path());
         EXPECT_EQ(drovna.Wait(), 1);
-        const int line = LineOf(c.file, c.call);
+        const int line = SourceLine(c.file, c.call);
         ASSERT_GT(line, 0);
         EXPECT_EQ(drovna.Stderr(), Report(c.file, line, "File not found or the file is corrupted"));
     }

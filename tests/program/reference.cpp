@@ -8,6 +8,7 @@
 #include "media/velkorn.h"
 #include "media/velkornfont.h"
 #include "media/velkornsprite.h"
+#include "overlaytext.h"
 
 namespace harness {
 
@@ -79,18 +80,7 @@ Area OverlayLine(int line)
 
 std::string OverlayText(const std::string& cameraLine, int stars, int calculationsPerFrame)
 {
-    return "F1 - Hide/show information\n"
-           "LMB+[1...0] - Add a new star\n"
-           "RMB - Remove the nearest star\n"
-           "E - Fast remove\n"
-           "F - Camera follows mouse\n"
-           "R - Reset the camera\n"
-           "C - Don't clear the screen (leave tracks)\n"
-           "S - Increase calculations per frame\n"
-           "X - Decrease calculations per frame\n"
-           "ESC - Quit\n"
-           "\n"
-           "Camera: " +
+    return std::string(OverlayControls) + "Camera: " +
            cameraLine + "\nObject usage: " + std::to_string(stars) +
            "\nCalculations per frame: " + std::to_string(calculationsPerFrame) + "\n";
 }

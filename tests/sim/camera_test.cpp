@@ -82,7 +82,7 @@ TEST_F(CameraTest, MoveWithoutARunningDisplayFailsAndKeepsTheTargets)
     camera.Move(0, 0);
     context.Quit(VK_HERE);
     ExpectError([&] { camera.Move(100, 100); }, "Velkorn not initialized", "sim/camera.cpp",
-                LineOf("sim/camera.cpp", "display->GetWidth(VK_HERE)"));
+                SourceLine("sim/camera.cpp", "display->GetWidth(VK_HERE)"));
     camera.Calculate();
     ExpectView(camera, {-256, -192, 0});
 }

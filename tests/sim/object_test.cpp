@@ -120,7 +120,7 @@ TEST_F(ObjectTest, StepWithoutARunningDisplayFailsAfterMovingAndPullingLeft)
     body.SetVelocity(1, 0);
     context.Quit(VK_HERE);
     ExpectError([&] { body.Calculate(&camera); }, "Velkorn not initialized", "sim/object.cpp",
-                LineOf("sim/object.cpp", "display->GetWidth(VK_HERE) - 1"));
+                SourceLine("sim/object.cpp", "display->GetWidth(VK_HERE) - 1"));
     EXPECT_EQ(Position(body).x, -49);
     EXPECT_EQ(TPosition(body).x, 0);
     EXPECT_EQ(TPosition(body).y, 10);
@@ -133,7 +133,7 @@ TEST_F(ObjectTest, DrawWithoutAStarImageFails)
     OBJECT body = Star(1);
     body.SetDependencies(&context, &empty);
     ExpectError([&] { body.Draw(&camera); }, "Sprite not loaded", "sim/object.cpp",
-                LineOf("sim/object.cpp", "sprite->Scale(VK_HERE"));
+                SourceLine("sim/object.cpp", "sprite->Scale(VK_HERE"));
 }
 
 }  // namespace

@@ -236,7 +236,7 @@ protected:
     {
         Add({0, 0, 0, 0, 1});
         ExpectError([&] { system->Load(display, &camera); }, message, "sim/object.cpp",
-                    LineOf("sim/object.cpp", call));
+                    SourceLine("sim/object.cpp", call));
         EXPECT_EQ(system->Usage(), 0);
     }
 };

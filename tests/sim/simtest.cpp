@@ -42,27 +42,6 @@ OBJECTSYSTEM& LastingSystem()
     return *systems->back();
 }
 
-std::string RepositoryFile(const std::string& path)
-{
-    return std::string(DROVNA_SOURCE_DIR) + "/" + path;
-}
-
-int LineOf(const std::string& file, const std::string& text)
-{
-    std::ifstream source(RepositoryFile(file));
-    EXPECT_TRUE(source) << file;
-    std::string line;
-    int found = 0;
-    int matches = 0;
-    for (int number = 1; std::getline(source, line); ++number) {
-        if (line.find(text) == std::string::npos) continue;
-        found = number;
-        ++matches;
-    }
-    EXPECT_EQ(matches, 1) << "\"" << text << "\" in " << file;
-    return found;
-}
-
 void SimTest::SetUp()
 {
     ScreenTest::SetUp();

@@ -7,6 +7,7 @@
 
 #include "media/velkorn.h"
 #include "media/velkornsprite.h"
+#include "repository.h"
 #include "screen.h"
 #include "sim/camera.h"
 #include "sim/object.h"
@@ -32,12 +33,6 @@ private:
 // calls it), so, like the program's one body system, every system a test loads lives until the
 // process ends.
 OBJECTSYSTEM& LastingSystem();
-
-// A file of the repository, by its path from the repository's root.
-std::string RepositoryFile(const std::string& path);
-
-// The line of the one line in a source file of the repository that contains the text.
-int LineOf(const std::string& file, const std::string& text);
 
 // The dummy screen with a star image in the working directory and a camera that the test puts
 // exactly where it wants it.
