@@ -205,38 +205,43 @@ void OBJECTSYSTEM::Load(Velkorn* target, CAMERA* view)
     star.SetFiltering(VK_HERE, true);
 }
 
-void OBJECTSYSTEM::Add(float x, float y, float vx, float vy, float mass)
+// The world point under a screen point, through the camera's current view; none at zoom 0 or
+// nearly.
+std::optional<VECTOR2> OBJECTSYSTEM::WorldPoint(float x, float y) const
 {
     float cx, cy;
     camera->GetPosition(cx, cy);
     const float z = camera->GetZoom();
     const auto wx = WorldCoordinate(x + cx, z);
     const auto wy = WorldCoordinate(y + cy, z);
-    // A screen point without a place in the world (at zoom 0 or nearly) adds nothing.
-    if (!wx || !wy) return;
+    if (!wx || !wy) return std::nullopt;
+    return VECTOR2{*wx, *wy};
+}
+
+void OBJECTSYSTEM::Add(float x, float y, float vx, float vy, float mass)
+{
+    // A screen point without a place in the world adds nothing.
+    const auto world = WorldPoint(x, y);
+    if (!world) return;
     OBJECT& body = objects.emplace_back();
     count += 1;
     body.SetMass(mass);
-    body.SetPosition(*wx, *wy);
+    body.SetPosition(world->x, world->y);
     body.SetVelocity(vx, vy);
     body.SetDependencies(display, &star);
 }
 
 void OBJECTSYSTEM::Erase(float x, float y)
 {
-    float cx, cy;
-    camera->GetPosition(cx, cy);
-    const float z = camera->GetZoom();
-    const auto px = WorldCoordinate(x + cx, z);
-    const auto py = WorldCoordinate(y + cy, z);
-    // A screen point without a place in the world (at zoom 0 or nearly) is near no body.
-    if (!px || !py) return;
+    // A screen point without a place in the world is near no body.
+    const auto pointer = WorldPoint(x, y);
+    if (!pointer) return;
     float best = EraseLimit;
     int candidate = -1;
     for (int i = 0; i < count; ++i) {
         float tx, ty;
         objects[i].GetTPosition(tx, ty);
-        const float e = Separation(*px - tx, *py - ty);
+        const float e = Separation(pointer->x - tx, pointer->y - ty);
         if (e < best) {
             best = e;
             candidate = i;

@@ -2,6 +2,7 @@
 #define OBJECT_H
 
 #include <atomic>
+#include <optional>
 #include <vector>
 
 #include "media/velkorn.h"
@@ -83,6 +84,7 @@ public:
 private:
     class KeptRoots;
 
+    std::optional<VECTOR2> WorldPoint(float x, float y) const;
     static bool Interact(OBJECT& a, double rootA, const OBJECT& b, double rootB);
     static void Merge(OBJECT& a, const OBJECT& b);
     template <typename Roots>
