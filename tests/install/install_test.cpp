@@ -55,6 +55,9 @@ TEST_F(Installed, NoFileNamesAPathOfTheBuildOrOfTheInstallation)
 {
     const std::string paths[] = {DROVNA_SOURCE_DIR, DROVNA_BUILD_DIR, prefix};
     for (const InstalledFile& file : FilesUnder(prefix)) {
+        // The sanitizers' instrumentation keeps every source file's full path for its reports;
+        // such a build is made for the tests, not for installing.
+        if (DROVNA_SANITIZED && file.path == "lib/games/drovna/drovna") continue;
         const std::string path = At(file.path);
         // Compressed files are searched as they read.
         const bool compressed = fs::path(path).extension() == ".gz";
