@@ -122,7 +122,8 @@ TEST_F(Installed, MissingImageEndsWithTheReportAtItsLoad)
         EXPECT_EQ(sandbox.Wait(), 1);
         const int line = SourceLine(c.file, c.call);
         ASSERT_GT(line, 0);
-        EXPECT_EQ(sandbox.Stderr(), Report(c.file, line, "File not found or the file is corrupted"));
+        EXPECT_EQ(sandbox.Stderr(),
+                  Report(c.file, line, "File not found or the file is corrupted"));
         Install(prefix);
     }
 }
@@ -139,7 +140,8 @@ TEST_F(Installed, LauncherNamesAMissingPartAndEndsWithStatus127)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.part);
         fs::remove_all(At(c.path));
-        const Output run = Shell("cd " + Quoted(elsewhere) + " && " + Quoted(At(Launcher)) + " 2>&1");
+        const Output run =
+            Shell("cd " + Quoted(elsewhere) + " && " + Quoted(At(Launcher)) + " 2>&1");
         EXPECT_EQ(run.status, 127);
         EXPECT_EQ(run.text, "drovna: " + std::string(c.part) + " is missing: " + At(c.path) +
                                 "; drovna is not installed completely\n");

@@ -112,10 +112,11 @@ std::vector<InstalledFile> FilesUnder(const std::string& folder)
 {
     std::vector<InstalledFile> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_directory()) continue;
+        const fs::file_status status = entry.symlink_status();
+        if (status.type() == fs::file_type::directory) continue;
         const std::string path = fs::relative(entry.path(), folder).string();
-        EXPECT_TRUE(entry.is_regular_file() && !entry.is_symlink()) << path << " is no plain file";
-        const bool executable = (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+        EXPECT_EQ(status.type(), fs::file_type::regular) << path << " is no plain file";
+        const bool executable = (status.permissions() & fs::perms::owner_exec) != fs::perms::none;
         files.push_back({path, executable});
     }
     std::sort(files.begin(), files.end());
@@ -146,6 +147,8 @@ namespace {
 
 const std::chrono::milliseconds Patience = 60s;
 
+// Whether the overlay shows the stars, with the view settled where it starts and the number of
+// calculations per frame as it starts.
 bool ShowsOverlay(const harness::XServer& x, int stars)
 {
     const harness::Image expected =

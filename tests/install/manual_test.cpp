@@ -46,7 +46,8 @@ Controls ReadmeControls()
             ADD_FAILURE() << "not a row of two cells: " << line;
             continue;
         }
-        controls.emplace_back(line.substr(2, middle - 2), line.substr(middle + 3, end - middle - 3));
+        controls.emplace_back(line.substr(2, middle - 2),
+                              line.substr(middle + 3, end - middle - 3));
     }
     return controls;
 }
@@ -104,8 +105,8 @@ TEST(Manual, DocumentsEveryControlOfTheOverlay)
         const std::string key = line.substr(0, line.find(" - "));
         const auto input = inputs.find(key);
         ASSERT_NE(input, inputs.end()) << "the overlay's " << key << " has no input in the table";
-        EXPECT_TRUE(std::any_of(controls.begin(), controls.end(),
-                                [&](const auto& control) { return control.first == input->second; }))
+        const auto documented = [&](const auto& control) { return control.first == input->second; };
+        EXPECT_TRUE(std::any_of(controls.begin(), controls.end(), documented))
             << "the overlay's " << key << " is not documented as \"" << input->second << "\"";
     }
 }

@@ -58,7 +58,8 @@ std::string OwnerOf(const std::string& path)
 {
     const bool inUsr = path.rfind("/usr/", 0) == 0;
     for (const std::string& known : {path, inUsr ? path.substr(4) : "/usr" + path}) {
-        const Output owner = Shell("dpkg -S " + Quoted(known) + " 2>/dev/null | sed -n '1s/[:,].*//p'");
+        const Output owner =
+            Shell("dpkg -S " + Quoted(known) + " 2>/dev/null | sed -n '1s/[:,].*//p'");
         if (!Trimmed(owner.text).empty()) return Trimmed(owner.text);
     }
     return "";
@@ -69,7 +70,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fs::exists(Package())) << Package() << " was not made";
-        const Output unpack = Shell("dpkg-deb -x " + Quoted(Package()) + " " + Quoted(root) + " 2>&1");
+        const Output unpack =
+            Shell("dpkg-deb -x " + Quoted(Package()) + " " + Quoted(root) + " 2>&1");
         ASSERT_EQ(unpack.status, 0) << unpack.text;
     }
 
