@@ -1,8 +1,11 @@
-// Draws the program's three images, data/font.png, data/cursor.png and data/star.png.
+// Draws the program's three images, data/font.png, data/cursor.png and data/star.png, or the
+// desktop icons of the installed program, the same star at the icon sizes.
 //
 //     makeimages OUTPUT_DIRECTORY [FONT_FILE]
+//     makeimages --icons OUTPUT_DIRECTORY
 //
-// FONT_FILE is the TrueType font the glyphs are rendered from; DejaVu Sans by default.
+// FONT_FILE is the TrueType font the glyphs are rendered from; DejaVu Sans by default. The icons
+// are drovna-48.png, drovna-64.png and drovna-128.png.
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -176,9 +179,8 @@ Image DrawCursor()
 }
 
 // A round star: a white-hot core in a warm glow that fades out before the image's edge.
-Image DrawStar()
+Image DrawStar(int size)
 {
-    const int size = 64;
     const double centre = (size - 1) / 2.0;
     Image image(size, size);
     for (int y = 0; y < size; ++y) {
@@ -198,19 +200,39 @@ Image DrawStar()
     return image;
 }
 
+const int StarSize = 64;
+const int IconSizes[] = {48, 64, 128};
+
+void DrawData(const std::string& directory, const std::string& fontFile)
+{
+    WritePng(DrawFont(fontFile), directory + "/font.png");
+    WritePng(DrawCursor(), directory + "/cursor.png");
+    WritePng(DrawStar(StarSize), directory + "/star.png");
+}
+
+void DrawIcons(const std::string& directory)
+{
+    for (const int size : IconSizes)
+        WritePng(DrawStar(size), directory + "/drovna-" + std::to_string(size) + ".png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY [FONT_FILE]\n", argv[0]);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const bool icons = args.size() == 2 && args[0] == "--icons";
+    const bool data = !args.empty() && args.size() <= 2 && args[0].rfind("--", 0) != 0;
+    if (!icons && !data) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY [FONT_FILE]\n"
+                             "       %s --icons OUTPUT_DIRECTORY\n", argv[0], argv[0]);
         return 2;
     }
-    const std::string directory = argv[1];
     try {
-        WritePng(DrawFont(argc == 3 ? argv[2] : DefaultFont), directory + "/font.png");
-        WritePng(DrawCursor(), directory + "/cursor.png");
-        WritePng(DrawStar(), directory + "/star.png");
+        if (icons)
+            DrawIcons(args[1]);
+        else
+            DrawData(args[0], args.size() == 2 ? args[1] : DefaultFont);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
         return 1;
