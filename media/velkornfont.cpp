@@ -122,7 +122,8 @@ void VelkornFont::Print(const std::string& file, const int& line)
     // a Print that failed part-way leaves the whole text pending.
     std::streambuf& pending = *text.rdbuf();
     pending.pubseekpos(0, std::ios::in);
-    for (int byte = pending.sbumpc(); byte != std::char_traits<char>::eof(); byte = pending.sbumpc()) {
+    const int end = std::char_traits<char>::eof();
+    for (int byte = pending.sbumpc(); byte != end; byte = pending.sbumpc()) {
         const unsigned char code = static_cast<unsigned char>(byte);
         if (code == ' ') {
             penX += spaceWidth;

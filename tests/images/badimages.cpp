@@ -94,7 +94,9 @@ std::vector<BadImage> BadImages()
         File("empty", Fixed(""), NotFound, NotFound),
         File("plain text", Fixed("This is no image.\n"), NotFound, NotFound),
         File("PNG cut short",
-             Bytes([](const std::string& committed) { return committed.substr(0, committed.size() / 2); }),
+             Bytes([](const std::string& committed) {
+                 return committed.substr(0, committed.size() / 2);
+             }),
              NotFound, NotFound),
         File("PNG cut after its header",
              Bytes([](const std::string& committed) { return committed.substr(0, 33); }), NotFound,

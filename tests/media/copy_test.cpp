@@ -58,7 +58,10 @@ const Change Changes[] = {
      true},
 };
 
-class SpriteCopy : public MediaTest, public ::testing::WithParamInterface<std::tuple<Change, bool>> {
+// The change and whether it happens to the copy (or to the sprite copied).
+using CopyCase = std::tuple<Change, bool>;
+
+class SpriteCopy : public MediaTest, public ::testing::WithParamInterface<CopyCase> {
 protected:
     // Drawn as it is at (100, 100) and scaled at (300, 100); the screen is blue elsewhere.
     void ExpectDraws(VelkornSprite& sprite, Rgba colour)
