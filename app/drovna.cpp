@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "app/stopsignals.h"
 #include "sim/pixels.h"
 
 Velkorn Vek;
@@ -188,6 +189,7 @@ void Main()
 {
     done = false;
     showvek = true;
+    CatchStopSignals();
     SDL_Init(SDL_INIT_VIDEO);
     SDL_Surface* surface = SDL_SetVideoMode(ScreenWidth, ScreenHeight, ScreenDepth, VideoFlags);
     Vek.Initialize(VK_HERE, surface);
@@ -217,7 +219,7 @@ void Calculate()
     Vek.ClearEvents(VK_HERE);
     VekKb.Update(VK_HERE);
     VekMouse.Update(VK_HERE);
-    if (Held(SDLK_ESCAPE)) done = true;
+    if (Held(SDLK_ESCAPE) || StopSignal() != 0) done = true;
     ChangeCalculationsPerFrame();
     if (Held(SDLK_e)) ObjectSystem.Erase(mouse_x, mouse_y);
     ToggleOverlay();

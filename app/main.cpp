@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "app/drovna.h"
+#include "app/stopsignals.h"
 #include "media/velkornerror.h"
 #include "platform/entry.h"
 
@@ -14,5 +15,6 @@ extern "C" int SDL_main(int, char*[])
         std::cerr << "Error: " << error.GetMessage() << "." << std::endl;
         return 1;
     }
-    return 0;
+    // Stopped by a signal, the program ends with the status a shell gives a process it killed.
+    return StopSignal() == 0 ? 0 : 128 + StopSignal();
 }

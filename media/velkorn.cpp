@@ -1,5 +1,9 @@
 #include "media/velkorn.h"
 
+#include "media/velkornsite.h"
+
+VK_SELF_FILE
+
 Velkorn::Velkorn() : screen(nullptr), running(false) {}
 
 void Velkorn::Initialize(const std::string& file, const int& line, SDL_Surface* surface)
@@ -17,7 +21,7 @@ bool Velkorn::Running(const std::string&, const int&) const
 
 void Velkorn::RequireRunning(const std::string& file, const int& line) const
 {
-    if (!Running(VK_HERE)) throw VelkornError("Velkorn not initialized", file, line);
+    if (!Running(VK_SELF)) throw VelkornError("Velkorn not initialized", file, line);
 }
 
 void Velkorn::Clear(const std::string& file, const int& line, Uint8 r, Uint8 g, Uint8 b)

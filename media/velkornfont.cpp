@@ -3,9 +3,13 @@
 #include <SDL/sge.h>
 
 #include <algorithm>
-#include <memory>
+#include <new>
+#include <string>
 
+#include "media/velkornsite.h"
 #include "media/velkornsurface.h"
+
+VK_SELF_FILE
 
 namespace {
 
@@ -13,15 +17,11 @@ namespace {
 const int FirstCode = 33;
 const int GlyphCount = 94;
 
-struct FreeSurface {
-    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using OwnedSurface = std::unique_ptr<SDL_Surface, FreeSurface>;
-
 }  // namespace
 
 VelkornFont::VelkornFont()
-    : target(nullptr), penX(0), penY(0), spaceWidth(0), loaded(false)
+    : target(nullptr), penX(0), penY(0), spaceWidth(0), text(std::ios::in | std::ios::out),
+      loaded(false)
 {
 }
 
@@ -32,25 +32,25 @@ VelkornFont::VelkornFont(const std::string& file, const int& line, Velkorn* cont
     target = context;
 }
 
-VelkornFont::~VelkornFont()
-{
-    for (VelkornSprite& glyph : glyphs) glyph.Delete(VK_HERE);
-}
-
 void VelkornFont::SetVelkorn(const std::string& file, const int& line, Velkorn* context)
 {
     if (context == nullptr) throw VelkornError("Target Velkorn not defined", file, line);
-    if (!context->Running(VK_HERE)) throw VelkornError("Target Velkorn not running", file, line);
+    if (!context->Running(VK_SELF)) throw VelkornError("Target Velkorn not running", file, line);
     target = context;
 }
 
 void VelkornFont::Load(const std::string& file, const int& line, std::string path)
 {
     if (target == nullptr) throw VelkornError("Target Velkorn not defined", file, line);
-    if (!target->Running(VK_HERE)) throw VelkornError("Velkorn not initialized", file, line);
-    glyphs.resize(GlyphCount);
+    if (!target->Running(VK_SELF)) throw VelkornError("Velkorn not initialized", file, line);
+    try {
+        glyphs.resize(GlyphCount);
+    } catch (const std::bad_alloc&) {
+        // Without room for the glyphs the font is as good as one they cannot be cut from.
+        throw VelkornError("Font file corrupted", file, line);
+    }
     // The glyphs keep copies, so the decoded image goes on every path, a failed cut included.
-    const OwnedSurface image(DecodeImage(path));
+    const TemporarySurface image(DecodeImage(path));
     if (image == nullptr) throw VelkornError("File not found or the file is corrupted", file, line);
     CutGlyphs(file, line, image.get());
     spaceWidth = image->h / 3;
@@ -64,9 +64,9 @@ void VelkornFont::CutGlyphs(const std::string& file, const int& line, SDL_Surfac
         while (!GetColumn(file, line, image, column)) ++column;
         const int start = column;
         while (GetColumn(file, line, image, column)) ++column;
-        glyph.SetVelkorn(VK_HERE, target);
-        glyph.LoadSurface(VK_HERE, image, start, 0, column - start, image->h);
-        if (!glyph.Loaded(VK_HERE)) throw VelkornError("Font file corrupted", file, line);
+        glyph.SetVelkorn(VK_SELF, target);
+        glyph.LoadSurface(VK_SELF, image, start, 0, column - start, image->h);
+        if (!glyph.Loaded(VK_SELF)) throw VelkornError("Font file corrupted", file, line);
     }
 }
 
@@ -90,7 +90,7 @@ bool VelkornFont::GetColumn(const std::string& file, const int& line, SDL_Surfac
 void VelkornFont::RequireLoaded(const std::string& file, const int& line) const
 {
     // A font without any context cannot draw either, so it answers as for a stopped one.
-    if (target == nullptr || !target->Running(VK_HERE))
+    if (target == nullptr || !target->Running(VK_SELF))
         throw VelkornError("Velkorn not initialized", file, line);
     if (!loaded) throw VelkornError("Font not loaded", file, line);
 }
@@ -98,7 +98,7 @@ void VelkornFont::RequireLoaded(const std::string& file, const int& line) const
 Uint16 VelkornFont::GetHeight(const std::string& file, const int& line) const
 {
     RequireLoaded(file, line);
-    return glyphs.front().GetHeight(VK_HERE);
+    return glyphs.front().GetHeight(VK_SELF);
 }
 
 std::ostringstream& VelkornFont::operator()(const std::string& file, const int& line)
@@ -118,7 +118,12 @@ void VelkornFont::Print(const std::string& file, const int& line)
 {
     RequireLoaded(file, line);
     const int lineStart = penX;
-    for (const char byte : text.str()) {
+    // Read where it stands, with no copy that could fail for want of memory; from its start, since
+    // a Print that failed part-way leaves the whole text pending.
+    std::streambuf& pending = *text.rdbuf();
+    pending.pubseekpos(0, std::ios::in);
+    const int end = std::char_traits<char>::eof();
+    for (int byte = pending.sbumpc(); byte != end; byte = pending.sbumpc()) {
         const unsigned char code = static_cast<unsigned char>(byte);
         if (code == ' ') {
             penX += spaceWidth;
@@ -127,11 +132,13 @@ void VelkornFont::Print(const std::string& file, const int& line)
             penY += GetHeight(file, line);
         } else {
             VelkornSprite& glyph = GlyphFor(code);
-            glyph.Draw(VK_HERE, static_cast<Sint16>(penX), static_cast<Sint16>(penY));
-            penX += glyph.GetWidth(VK_HERE) + 1;
+            glyph.Draw(VK_SELF, static_cast<Sint16>(penX), static_cast<Sint16>(penY));
+            penX += glyph.GetWidth(VK_SELF) + 1;
         }
     }
     text.str("");
+    // A write that failed for want of memory left the stream failed; the next text is a new one.
+    text.clear();
 }
 
 // Codes outside the glyphs' range clamp to its ends: control bytes draw the first glyph, the

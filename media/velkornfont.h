@@ -16,8 +16,6 @@ class VelkornFont {
 public:
     VelkornFont();
     VelkornFont(const std::string& file, const int& line, Velkorn* context);
-    // The glyphs are the font's alone, so their images go with it.
-    ~VelkornFont();
 
     void SetVelkorn(const std::string& file, const int& line, Velkorn* context);
     void Load(const std::string& file, const int& line, std::string path);
@@ -38,6 +36,7 @@ private:
     int penX;
     int penY;
     int spaceWidth;
+    // Open for reading too, so that Print reads the pending text where it stands.
     std::ostringstream text;
     std::vector<VelkornSprite> glyphs;
     bool loaded;

@@ -8,12 +8,15 @@
 
 #include "media/velkorn.h"
 #include "media/velkornerror.h"
-#include "media/velkorntransforms.h"
+
+class VelkornImage;
+struct TemporaryRelease;
 
 // An image converted once to the screen's format, with its transparency set up, for fast
-// drawing. A plain value: copies share the image, which only Delete and a later Load or
-// LoadSurface of the same sprite release, and with it the transformed images kept for drawing it
-// again, which the sprite lets go of whenever it lets go of the image.
+// drawing. A plain value: copies share the image, and with it the transformed images kept for
+// drawing it again. The image lives as long as a copy holds it: Delete, a later Load or
+// LoadSurface and the destruction of a copy let go of it only for that copy, so every other one
+// goes on drawing it.
 class VelkornSprite {
 public:
     VelkornSprite();
@@ -34,6 +37,8 @@ public:
 
     Uint16 GetWidth(const std::string& file, const int& line) const;
     Uint16 GetHeight(const std::string& file, const int& line) const;
+    // The image itself, which the caller may change: the transformed images kept of it are
+    // dropped, and none are kept any more until the sprite loads another.
     SDL_Surface* GetSurface(const std::string& file, const int& line) const;
     // Coordinates outside the image read as 0.
     Uint32 GetPixel(const std::string& file, const int& line, Sint16 x, Sint16 y) const;
@@ -48,15 +53,15 @@ private:
     void Store(const std::string& file, const int& line, SDL_Surface* converted);
     SDL_Surface* Transform(const std::string& file, const int& line, float degrees, float xscale,
                            float yscale, Uint8 flags) const;
-    SDL_Surface* Kept(const std::string& file, const int& line, float degrees, float xscale,
-                      float yscale, Uint8 flags);
+    SDL_Surface* Result(const std::string& file, const int& line, float degrees, float xscale,
+                        float yscale, Uint8 flags,
+                        std::unique_ptr<SDL_Surface, TemporaryRelease>& made);
 
     bool filtering;
     bool caching;
     Velkorn* target;
-    SDL_Surface* image;
-    // The results of transforming this image; shared by the copies that share the image.
-    std::shared_ptr<VelkornTransforms> transforms;
+    // Shared by the copies of this sprite, with the results of transforming it.
+    std::shared_ptr<VelkornImage> image;
 };
 
 #endif

@@ -1,36 +1,49 @@
 #include "media/velkornsurface.h"
 
 #include <SDL/SDL_image.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
 
-// A file's bytes in memory, read through SDL's stream interface.
-struct Contents {
-    std::vector<Uint8> bytes;
-    std::size_t at = 0;
+// An image file open for reading, read through SDL's stream interface.
+struct File {
+    int fd;
+    long size;
+    long at;
 };
 
-Contents* Of(SDL_RWops* stream)
+File* Of(SDL_RWops* stream)
 {
-    return static_cast<Contents*>(stream->hidden.unknown.data1);
+    return static_cast<File*>(stream->hidden.unknown.data1);
 }
 
 int SDLCALL Seek(SDL_RWops* stream, int offset, int whence)
 {
-    Contents* contents = Of(stream);
-    const long size = static_cast<long>(contents->bytes.size());
-    const long base = whence == RW_SEEK_CUR ? static_cast<long>(contents->at)
-                      : whence == RW_SEEK_END ? size
-                                              : 0;
-    contents->at = static_cast<std::size_t>(std::clamp(base + offset, 0L, size));
-    return static_cast<int>(contents->at);
+    File* file = Of(stream);
+    const long base = whence == RW_SEEK_CUR ? file->at : whence == RW_SEEK_END ? file->size : 0;
+    file->at = std::clamp(base + offset, 0L, file->size);
+    return static_cast<int>(file->at);
+}
+
+// Up to `wanted` bytes of the file from `at`; a failed read ends them as the file's end does.
+std::size_t ReadAt(int fd, long at, Uint8* to, std::size_t wanted)
+{
+    std::size_t got = 0;
+    while (got < wanted) {
+        const ssize_t read = pread(fd, to + got, wanted - got, at + static_cast<long>(got));
+        if (read < 0 && errno == EINTR) continue;
+        if (read <= 0) break;
+        got += static_cast<std::size_t>(read);
+    }
+    return got;
 }
 
 // Answers the true count of whole objects read, and fills what lies past the end with zeros:
@@ -41,13 +54,13 @@ int SDLCALL Seek(SDL_RWops* stream, int offset, int whence)
 int SDLCALL Read(SDL_RWops* stream, void* to, int size, int count)
 {
     if (size <= 0 || count <= 0) return 0;
-    Contents* contents = Of(stream);
+    File* file = Of(stream);
+    Uint8* bytes = static_cast<Uint8*>(to);
     const std::size_t wanted = static_cast<std::size_t>(size) * static_cast<std::size_t>(count);
-    const std::size_t copied = std::min(wanted, contents->bytes.size() - contents->at);
-    // An empty file has no bytes to copy from, not even an address.
-    if (copied > 0) std::memcpy(to, contents->bytes.data() + contents->at, copied);
-    std::memset(static_cast<Uint8*>(to) + copied, 0, wanted - copied);
-    contents->at += copied;
+    const std::size_t left = static_cast<std::size_t>(file->size - file->at);
+    const std::size_t copied = ReadAt(file->fd, file->at, bytes, std::min(wanted, left));
+    std::memset(bytes + copied, 0, wanted - copied);
+    file->at += static_cast<long>(copied);
     return static_cast<int>(copied / static_cast<std::size_t>(size));
 }
 
@@ -58,31 +71,79 @@ int SDLCALL Write(SDL_RWops*, const void*, int, int)
 
 int SDLCALL Close(SDL_RWops* stream)
 {
-    delete Of(stream);
+    File* file = Of(stream);
+    close(file->fd);
+    delete file;
     SDL_FreeRW(stream);
     return 0;
+}
+
+bool IsImageFile(const struct stat& status)
+{
+    return S_ISREG(status.st_mode) && status.st_size <= LargestImageFile;
+}
+
+// The file open for reading, or -1 when it is not a regular file of an image's size. Its kind is
+// known before it is opened, since opening some kinds waits or does harm: the open of a named
+// pipe that nobody writes to never returns. The path may name another file by the time it is
+// opened, hence the second look; the open itself does not wait either way.
+int OpenImageFile(const std::string& filename, long& size)
+{
+    struct stat status;
+    if (stat(filename.c_str(), &status) != 0 || !IsImageFile(status)) return -1;
+    const int fd = open(filename.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (fstat(fd, &status) != 0 || !IsImageFile(status)) {
+        close(fd);
+        return -1;
+    }
+    size = static_cast<long>(status.st_size);
+    return fd;
 }
 
 }  // namespace
 
 SDL_Surface* DecodeImage(const std::string& filename)
 {
-    std::ifstream in(filename, std::ios::binary);
-    if (!in) return nullptr;
-    auto contents = std::make_unique<Contents>();
-    contents->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    SDL_RWops* stream = SDL_AllocRW();
-    if (stream == nullptr) return nullptr;
+    long size = 0;
+    const int fd = OpenImageFile(filename, size);
+    if (fd < 0) return nullptr;
+    File* file = new (std::nothrow) File{fd, size, 0};
+    SDL_RWops* stream = file != nullptr ? SDL_AllocRW() : nullptr;
+    if (stream == nullptr) {
+        delete file;
+        close(fd);
+        return nullptr;
+    }
     stream->seek = Seek;
     stream->read = Read;
     stream->write = Write;
     stream->close = Close;
-    stream->hidden.unknown.data1 = contents.release();
-    // The extension as IMG_Load takes it: after the name's last dot.
-    std::string type;
-    if (const auto dot = filename.rfind('.'); dot != std::string::npos) type = filename.substr(dot + 1);
+    stream->hidden.unknown.data1 = file;
+    // The extension as IMG_Load takes it: after the name's last dot. SDL_image only compares it,
+    // though it asks for it without const.
+    const auto dot = filename.rfind('.');
+    char* type = dot == std::string::npos || dot + 1 == filename.size()
+                     ? nullptr
+                     : const_cast<char*>(filename.c_str() + dot + 1);
     // The stream goes with the call, on every path.
-    return IMG_LoadTyped_RW(stream, 1, type.empty() ? nullptr : type.data());
+    return IMG_LoadTyped_RW(stream, 1, type);
+}
+
+void ReleaseSurface(SDL_Surface* surface)
+{
+    if (surface == nullptr) return;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        SDL_FreeSurface(surface);
+        return;
+    }
+    static std::vector<SDL_Surface*>* const left = new (std::nothrow) std::vector<SDL_Surface*>;
+    if (left == nullptr) return;
+    try {
+        left->push_back(surface);
+    } catch (const std::bad_alloc&) {
+        // Then it is merely lost: nothing but the end of the process comes after SDL_Quit.
+    }
 }
 
 bool HasAlpha(const SDL_Surface* surface)

@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <iterator>
+#include <new>
+
+#include "media/velkornsurface.h"
 
 namespace {
 
@@ -46,7 +49,7 @@ VelkornTransforms::VelkornTransforms(std::size_t results, std::size_t limit)
 
 VelkornTransforms::~VelkornTransforms()
 {
-    for (const Entry& entry : entries) SDL_FreeSurface(entry.result);
+    Clear();
 }
 
 SDL_Surface* VelkornTransforms::Find(const Key& key)
@@ -57,22 +60,40 @@ SDL_Surface* VelkornTransforms::Find(const Key& key)
     return found->second->result;
 }
 
-void VelkornTransforms::Keep(const Key& key, SDL_Surface* result)
+bool VelkornTransforms::Keep(const Key& key, SDL_Surface* result)
 {
     const auto kept = index.find(key);
     if (kept != index.end()) Release(kept->second);
-    entries.push_front({key, result});
-    index[key] = entries.begin();
+    try {
+        entries.push_front({key, result});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    try {
+        index.emplace(key, entries.begin());
+    } catch (const std::bad_alloc&) {
+        entries.pop_front();
+        return false;
+    }
     bytes += SizeOf(result);
     while (entries.size() > 1 && (entries.size() > maxResults || bytes > maxBytes))
         Release(std::prev(entries.end()));
+    return true;
+}
+
+void VelkornTransforms::Clear()
+{
+    for (const Entry& entry : entries) ReleaseSurface(entry.result);
+    entries.clear();
+    index.clear();
+    bytes = 0;
 }
 
 void VelkornTransforms::Release(std::list<Entry>::iterator entry)
 {
     bytes -= SizeOf(entry->result);
     index.erase(entry->key);
-    SDL_FreeSurface(entry->result);
+    ReleaseSurface(entry->result);
     entries.erase(entry);
 }
 

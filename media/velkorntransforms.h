@@ -37,8 +37,11 @@ public:
     SDL_Surface* Find(const Key& key);
     // Takes the result over, in place of any kept for the key, and releases the least recently
     // used ones while the bounds are exceeded; the newest stays, even alone beyond the bound on
-    // bytes, until the next Keep.
-    void Keep(const Key& key, SDL_Surface* result);
+    // bytes, until the next Keep. False, with the result not taken and nothing else changed but
+    // the release of the one kept for the key, when there is no memory to keep it.
+    bool Keep(const Key& key, SDL_Surface* result);
+    // Releases every result.
+    void Clear();
 
     std::size_t Results() const;
     std::size_t Bytes() const;

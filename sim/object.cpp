@@ -223,7 +223,14 @@ void OBJECTSYSTEM::Add(float x, float y, float vx, float vy, float mass)
     // A screen point without a place in the world adds nothing.
     const auto world = WorldPoint(x, y);
     if (!world) return;
-    OBJECT& body = objects.emplace_back();
+    // Without memory for a longer array the star is not added; the sandbox goes on with the stars
+    // it has.
+    try {
+        objects.emplace_back();
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    OBJECT& body = objects.back();
     count += 1;
     body.SetMass(mass);
     body.SetPosition(world->x, world->y);

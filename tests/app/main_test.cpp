@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <vector>
 
+#include "app/stopsignals.h"
 #include "app_fixture.h"
+#include "platform/entry.h"
 
 namespace {
 
@@ -98,4 +102,50 @@ TEST_F(MainLoop, FrameRunsTheNumberOfStepsThatItsStepsSet)
         cpfBefore = frame.cpf;
     }
     EXPECT_GT(changedWithinAFrame, 0);
+}
+
+// SIGINT and SIGTERM end the loop as ESC does, and the entry then answers the status a shell
+// gives a process that such a signal killed. Each case runs in a child process of its own, which
+// keeps the signal it caught.
+TEST_F(MainLoop, StopSignalFinishesTheFrameAndEndsWithItsStatus)
+{
+    const struct {
+        const char* name;
+        int signal;
+        int status;
+    } stops[] = {{"SIGINT", SIGINT, 130}, {"SIGTERM", SIGTERM, 143}};
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.name);
+        EXPECT_EXIT(
+            {
+                fakesdl::onMouseRead = [&stop] {
+                    if (++steps == 3) raise(stop.signal);
+                    // A loop that the signal did not end.
+                    if (steps == 100) _exit(1);
+                };
+                const int status = SDL_main(0, nullptr);
+                // As with ESC from step 3: steps 2 to 6 make the first and last frame.
+                const bool asEscape = steps == 6 && frames.size() == 1 && frames[0].steps == 6 &&
+                                      !Vek.Running(VK_HERE);
+                _exit(asEscape ? status : 1);
+            },
+            ::testing::ExitedWithCode(stop.status), "");
+    }
+}
+
+// The same signal again ends the process at once, as when a frame does not end.
+TEST(StopSignals, EachIsCaughtOnce)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        EXPECT_EXIT(
+            {
+                CatchStopSignals();
+                raise(signal);
+                if (StopSignal() != signal) _exit(1);
+                raise(signal);
+                _exit(2);
+            },
+            ::testing::KilledBySignal(signal), "");
+    }
 }

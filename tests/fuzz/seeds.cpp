@@ -25,10 +25,8 @@ int main(int argc, char* argv[])
         ++written;
         int number = 0;
         for (const BadImage& image : BadImages()) {
-            const auto bytes = image.bytes(committed);
-            if (!bytes) continue;
-            const std::string file = directory + "/" + name + "-bad" + std::to_string(++number);
-            std::ofstream(file, std::ios::binary) << *bytes;
+            if (!image.seed) continue;
+            image.place(directory + "/" + name + "-bad" + std::to_string(++number), committed);
             ++written;
         }
     }

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-#include <optional>
+#include <filesystem>
 #include <string>
 
 #include "badimages.h"
@@ -38,21 +38,45 @@ std::string CommittedFor(Role role)
     return FileBytes(std::string(DROVNA_SOURCE_DIR) + "/data/" + files[static_cast<int>(role)]);
 }
 
-// A file named like the program's images, with the bytes given, or no file at all; removed with
-// the object.
+// The bad file under a name like the program's images; removed with the object.
 class TestFile {
 public:
-    explicit TestFile(const std::optional<std::string>& bytes)
+    TestFile(const BadImage& image, const std::string& committed)
         : path(::testing::TempDir() + "drovna-bad-" + std::to_string(getpid()) + ".png")
     {
-        std::remove(path.c_str());
-        if (bytes) std::ofstream(path, std::ios::binary) << *bytes;
+        std::filesystem::remove_all(path);
+        image.place(path, committed);
     }
-    ~TestFile() { std::remove(path.c_str()); }
+    ~TestFile() { std::filesystem::remove_all(path); }
     TestFile(const TestFile&) = delete;
     TestFile& operator=(const TestFile&) = delete;
 
     const std::string path;
+};
+
+// The calling thread without the power to read and search whatever the permissions say, which
+// root has, so that a file without read permission is one for the tests as for a user. Restored
+// at the end.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride()
+    {
+        if (syscall(SYS_capget, &header, saved) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved[0], saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        restore = syscall(SYS_capset, &header, lowered) == 0;
+    }
+    ~WithoutPermissionOverride()
+    {
+        if (restore) syscall(SYS_capset, &header, saved);
+    }
+    WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
+    WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
+
+private:
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved[2] = {};
+    bool restore = false;
 };
 
 const int LoadLine = 77;
@@ -102,7 +126,8 @@ protected:
 TEST_P(BadImageLoad, EndsInItsMessageOrLoadsAndDraws)
 {
     const Case& c = GetParam();
-    const TestFile file(c.image.bytes(CommittedFor(c.role)));
+    const TestFile file(c.image, CommittedFor(c.role));
+    const WithoutPermissionOverride asAUser;
     const std::string& message = c.role == Role::Font ? c.image.asFont : c.image.asSprite;
     if (message.empty())
         Load(file.path);

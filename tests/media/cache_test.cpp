@@ -206,6 +206,88 @@ INSTANTIATE_TEST_SUITE_P(Loads, CachedSpriteReload,
                                            Reload{"LoadSurface", &CutSurface},
                                            Reload{"DeleteThenLoad", &DeleteAndLoad}));
 
+// Colours and alpha values that a 16-bit screen's format cannot all hold.
+Picture Shaded()
+{
+    Picture picture(16, 16, TransparentBlack);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            picture.Set(x, y,
+                        {static_cast<Uint8>(x * 17), static_cast<Uint8>(y * 16 + 3),
+                         static_cast<Uint8>(250 - x * 9), static_cast<Uint8>(40 + x * 13 + y)});
+    return picture;
+}
+
+class CachedAgainstFresh : public CachedSprite {
+protected:
+    void SetUp() override
+    {
+        CachedSprite::SetUp();
+        for (VelkornSprite* sprite : {&cached, &fresh}) {
+            sprite->Load(Site, 2, file.Path());
+            sprite->SetFiltering(Site, 3, true);
+        }
+        fresh.SetCaching(Site, 4, false);
+    }
+
+    // The screen around (100, 100) after the sprite was drawn there scaled, on blue.
+    std::vector<Rgb> Scaled(VelkornSprite& sprite)
+    {
+        ClearScreen(Blue);
+        sprite.Scale(Site, 5, 100, 100, 2.5, 2.5);
+        std::vector<Rgb> pixels;
+        for (int y = 70; y < 130; ++y)
+            for (int x = 70; x < 130; ++x) pixels.push_back(At(x, y));
+        return pixels;
+    }
+
+    // Does the same to both sprites and expects them to draw alike, pixel for pixel.
+    void ExpectAlike(const std::function<void(VelkornSprite&)>& use)
+    {
+        use(cached);
+        use(fresh);
+        const std::vector<Rgb> kept = Scaled(cached);
+        const std::vector<Rgb> made = Scaled(fresh);
+        int differences = 0;
+        for (std::size_t i = 0; i < kept.size(); ++i) differences += kept[i] != made[i];
+        EXPECT_EQ(differences, 0);
+    }
+
+    const ImageFile file{Shaded(), true};
+    VelkornSprite cached{Site, 1, &context};
+    VelkornSprite fresh{Site, 1, &context};
+};
+
+// SDL run-length encodes an alpha image at its first blit, and on this 16-bit screen decodes it
+// changed at the next lock: what was kept of it before must give way to what a transform makes
+// now.
+TEST_F(CachedAgainstFresh, ScaleAfterADrawOfTheImage)
+{
+    const std::vector<Rgb> before = Scaled(fresh);
+    ExpectAlike([](VelkornSprite&) {});
+    ExpectAlike([](VelkornSprite& sprite) { sprite.Draw(Site, 6, 600, 300); });
+    ASSERT_TRUE(Scaled(fresh) != before) << "the blit changed nothing, so this shows nothing";
+    ExpectAlike([](VelkornSprite& sprite) { sprite.Draw(Site, 7, 600, 300); });
+    ExpectAlike([](VelkornSprite& sprite) { sprite.GetPixel(Site, 8, 3, 3); });
+}
+
+// The holder of the surface may change it at any time, again and again: nothing is kept of it
+// any more.
+TEST_F(CachedAgainstFresh, ScaleAfterTheImageWasHandedOut)
+{
+    ExpectAlike([](VelkornSprite&) {});
+    SDL_Surface* image = cached.GetSurface(Site, 9);
+    SDL_Surface* freshImage = fresh.GetSurface(Site, 10);
+    for (const Rgba colour : {Green, Red}) {
+        ExpectAlike([&](VelkornSprite& sprite) {
+            SDL_Surface* pixels = &sprite == &cached ? image : freshImage;
+            SDL_FillRect(pixels, nullptr,
+                         SDL_MapRGBA(pixels->format, colour.r, colour.g, colour.b, colour.a));
+        });
+        EXPECT_EQ(At(100, 100), Shown(colour));
+    }
+}
+
 // The kept result is drawn again after a blit that failed; nothing is kept of a transform that
 // failed.
 TEST_F(CachedSprite, KeepsWhatFailedToBlitAndNothingOfAFailedTransform)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -433,4 +434,26 @@ TEST_F(Font, ColumnsReadFromAnEncodedImage)
     EXPECT_FALSE(font.GetColumn(Site, 5, image, 0));
     EXPECT_TRUE(font.GetColumn(Site, 6, image, 1));
     EXPECT_FALSE(font.GetColumn(Site, 7, image, 2));
+}
+
+// The glyphs' images go with the font while SDL's video runs. After SDL_Quit, which the program
+// calls before its globals are destroyed, none is freed: freeing would use the state SDL tore
+// down (the video device's, for a driver's hardware surfaces).
+TEST_F(Font, GlyphImagesGoWithTheFontWhileSDLRunsAndStayOnceItHasQuit)
+{
+    const ImageFile image(Strip().Draw(), true);
+    {
+        VelkornFont loaded(Site, 1, &context);
+        loaded.Load(Site, 2, image.Path());
+        sdlspy::Reset();
+    }
+    EXPECT_EQ(sdlspy::releases, 94);
+
+    auto font = std::make_unique<VelkornFont>(Site, 3, &context);
+    font->Load(Site, 4, image.Path());
+    context.Quit(VK_HERE);
+    SDL_Quit();
+    sdlspy::Reset();
+    font.reset();
+    EXPECT_EQ(sdlspy::releases, 0);
 }

@@ -7,12 +7,20 @@ namespace sdlspy {
 std::vector<Blit> screenBlits;
 std::vector<Transform> transforms;
 bool transformFails = false;
+int releases = 0;
+int releasesWhileDown = 0;
+SDL_Surface* watched = nullptr;
+int watchedReleases = 0;
 
 void Reset()
 {
     screenBlits.clear();
     transforms.clear();
     transformFails = false;
+    releases = 0;
+    releasesWhileDown = 0;
+    watched = nullptr;
+    watchedReleases = 0;
 }
 
 }  // namespace sdlspy
@@ -48,4 +56,16 @@ extern "C" SDL_Surface* sge_transform_surface(SDL_Surface* src, Uint32 bcol, flo
     sdlspy::transforms.push_back({angle, xscale, yscale, flags});
     if (sdlspy::transformFails) return nullptr;
     return real(src, bcol, angle, xscale, yscale, flags);
+}
+
+extern "C" void SDL_FreeSurface(SDL_Surface* surface)
+{
+    using FreeSurface = void (*)(SDL_Surface*);
+    static const auto real = Real<FreeSurface>("SDL_FreeSurface");
+    if (surface != nullptr) {
+        ++sdlspy::releases;
+        if (SDL_WasInit(SDL_INIT_VIDEO) == 0) ++sdlspy::releasesWhileDown;
+        if (surface == sdlspy::watched) ++sdlspy::watchedReleases;
+    }
+    real(surface);
 }

@@ -30,6 +30,13 @@ extern std::vector<Transform> transforms;
 // Makes sge_transform_surface return no image.
 extern bool transformFails;
 
+// Images released through SDL_FreeSurface: all of them, those released while SDL's video was
+// down, and the watched one.
+extern int releases;
+extern int releasesWhileDown;
+extern SDL_Surface* watched;
+extern int watchedReleases;
+
 void Reset();
 
 }  // namespace sdlspy

@@ -1,6 +1,7 @@
 // The program with one of its three images replaced by each file of the table of bad images.
 // It ends with the report at the Load of that image and status 1, or, where the file is a fine
-// image for that role, runs normally until ESC.
+// image for that role, runs normally until ESC, in a bounded address space whatever the size of
+// the file.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,11 @@ using namespace harness;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The program takes about 35 MiB of address space with its own images. The largest valid images
+// of the table (33000 pixels high, 37 MB decoded) take it higher, but far from this; a file of
+// gigabytes read into memory cannot fit.
+const std::uint64_t AddressSpace = std::uint64_t(256) << 20;
 
 struct Role {
     const char* image;
@@ -93,12 +99,9 @@ TEST_P(BadImage, EndsInTheReportAtItsLoadOrRunsNormally)
     for (const ::BadImage& image : BadImages()) {
         SCOPED_TRACE(image.name);
         WorkDir work;
-        const auto bytes = image.bytes(committed);
-        if (bytes)
-            work.Write(role.image, *bytes);
-        else
-            work.Remove(role.image);
-        Drovna program(x.Environment(), work.Path());
+        work.Remove(role.image);
+        image.place(work.PathOf(role.image), committed);
+        Drovna program(x.Environment(), work.Path(), {}, AddressSpace);
         const std::string& message = role.font ? image.asFont : image.asSprite;
         if (message.empty()) {
             ExpectRunsNormally(program);

@@ -1,12 +1,17 @@
 #include "harness.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +27,12 @@ namespace harness {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+#ifdef DROVNA_SANITIZED
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
 
 bool Rgb::operator==(const Rgb& other) const
 {
@@ -60,8 +71,27 @@ void Image::SavePng(const std::string& path) const
     if (pclose(pipe) != 0) throw std::runtime_error("convert failed for " + path);
 }
 
+namespace {
+
+// In the child, before it runs the program. What is dropped from the bounding set stays dropped
+// across exec, also for root; a child of a user has nothing to drop and ignores the refusal.
+void Confine(const Limits& limits)
+{
+    if (limits.addressSpace > 0) {
+        const rlimit space = {limits.addressSpace, limits.addressSpace};
+        setrlimit(RLIMIT_AS, &space);
+    }
+    if (limits.userPermissions) {
+        prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+        prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+    }
+}
+
+}  // namespace
+
 Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                 const std::string& workdir, const std::string& stderrPath, int stdoutFd)
+                 const std::string& workdir, const std::string& stderrPath, int stdoutFd,
+                 const Limits& limits)
     : pid(-1), ended(false), status(-1)
 {
     std::vector<std::string> environment;
@@ -94,6 +124,7 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
                             ? devnull
                             : open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(err, 2);
+        Confine(limits);
         execvpe(args[0], args.data(), envp.data());
         _exit(127);
     }
@@ -289,6 +320,49 @@ void XServer::Click(int button) const
     Xdotool({"click", std::to_string(button)});
 }
 
+namespace {
+
+// Whether the window asks for WM_DELETE_WINDOW among its WM_PROTOCOLS.
+bool TakesCloseRequests(::Display* connection, Window window, Atom deleteWindow)
+{
+    Atom* protocols = nullptr;
+    int count = 0;
+    if (XGetWMProtocols(connection, window, &protocols, &count) == 0) return false;
+    const bool takes = std::find(protocols, protocols + count, deleteWindow) != protocols + count;
+    XFree(protocols);
+    return takes;
+}
+
+}  // namespace
+
+int XServer::RequestClose() const
+{
+    ::Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr) throw std::runtime_error("cannot open " + display);
+    const Atom protocols = XInternAtom(connection, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(connection, "WM_DELETE_WINDOW", False);
+    Window root, parent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(connection, DefaultRootWindow(connection), &root, &parent, &children, &count);
+    int sent = 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (!TakesCloseRequests(connection, children[i], deleteWindow)) continue;
+        // As a window manager sends it.
+        XEvent request = {};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = children[i];
+        request.xclient.message_type = protocols;
+        request.xclient.format = 32;
+        request.xclient.data.l[0] = static_cast<long>(deleteWindow);
+        request.xclient.data.l[1] = CurrentTime;
+        if (XSendEvent(connection, children[i], False, NoEventMask, &request) != 0) ++sent;
+    }
+    if (children != nullptr) XFree(children);
+    XCloseDisplay(connection);
+    return sent;
+}
+
 WorkDir::WorkDir()
 {
     std::string pattern = (fs::temp_directory_path() / "drovna-work-XXXXXX").string();
@@ -304,6 +378,11 @@ WorkDir::~WorkDir()
     fs::remove_all(path, ignored);
 }
 
+std::string WorkDir::PathOf(const std::string& relative) const
+{
+    return (fs::path(path) / relative).string();
+}
+
 void WorkDir::Write(const std::string& relative, const std::string& bytes) const
 {
     std::ofstream out(fs::path(path) / relative, std::ios::binary | std::ios::trunc);
@@ -317,7 +396,7 @@ void WorkDir::Remove(const std::string& relative) const
 }
 
 Drovna::Drovna(const std::vector<std::string>& env, const std::string& workdir,
-               const std::vector<std::string>& wrapper)
+               const std::vector<std::string>& wrapper, std::uint64_t addressSpace)
 {
     std::string pattern = (fs::temp_directory_path() / "drovna-stderr-XXXXXX").string();
     const int fd = mkstemp(pattern.data());
@@ -329,11 +408,15 @@ Drovna::Drovna(const std::vector<std::string>& env, const std::string& workdir,
     settings.insert(settings.end(), env.begin(), env.end());
     std::vector<std::string> command = wrapper;
     command.push_back(DROVNA_BINARY);
-    process = std::make_unique<Process>(command, settings, workdir, stderrPath);
+    Limits limits;
+    limits.userPermissions = true;
+    limits.addressSpace = Sanitized ? 0 : addressSpace;
+    process = std::make_unique<Process>(command, settings, workdir, stderrPath, -1, limits);
 }
 
 Drovna::~Drovna()
 {
+    process->Stop(10s);
     process.reset();
     std::remove(stderrPath.c_str());
 }

@@ -37,12 +37,21 @@ private:
     std::vector<std::uint8_t> rgb;
 };
 
+// What a child process may do.
+struct Limits {
+    // Bytes of address space; 0: no limit.
+    std::uint64_t addressSpace = 0;
+    // Without the power to read and search files whatever their permissions, which a child of
+    // root has otherwise: the program runs as a user would.
+    bool userPermissions = false;
+};
+
 // A child process in a process group of its own, killed with it at destruction.
 class Process {
 public:
     Process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             const std::string& workdir = "", const std::string& stderrPath = "",
-            int stdoutFd = -1);
+            int stdoutFd = -1, const Limits& limits = {});
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -52,7 +61,7 @@ public:
     // Exit status, or -1 when the process has not ended within the time.
     int Wait(std::chrono::milliseconds limit);
     void Kill();
-    // Asks the process to end, and kills it when it has not ended in time.
+    // Asks the process to end with SIGTERM, and kills it when it has not ended in time.
     void Stop(std::chrono::milliseconds grace);
 
 private:
@@ -85,6 +94,9 @@ public:
     void HoldButton(int button);
     void ReleaseButton(int button);
     void Click(int button) const;
+    // Sends the window manager's close request (WM_DELETE_WINDOW) to every top-level window that
+    // takes it; answers how many did.
+    int RequestClose() const;
 
 private:
     void Xdotool(const std::vector<std::string>& args) const;
@@ -102,6 +114,7 @@ public:
     WorkDir();
     ~WorkDir();
     const std::string& Path() const { return path; }
+    std::string PathOf(const std::string& relative) const;
     void Write(const std::string& relative, const std::string& bytes) const;
     void Remove(const std::string& relative) const;
 
@@ -109,13 +122,19 @@ private:
     std::string path;
 };
 
-// The built program on an X server.
+// The built program on an X server, run as a user would: without root's power over file
+// permissions.
 class Drovna {
 public:
     // Starts the program with these environment settings (DISPLAY among them) in the directory,
-    // run by the wrapper's command (such as valgrind and its options) when one is given.
+    // run by the wrapper's command (such as valgrind and its options) when one is given, with at
+    // most this much address space when it is not 0. A sanitized program reserves terabytes of
+    // address space for the sanitizers' own use, so there the limit is not applied.
     explicit Drovna(const std::vector<std::string>& env, const std::string& workdir = SourceDir(),
-                    const std::vector<std::string>& wrapper = {});
+                    const std::vector<std::string>& wrapper = {},
+                    std::uint64_t addressSpace = 0);
+    // Ends the program with SIGTERM as a user's `kill` does, and kills it only when it does not
+    // end in time.
     ~Drovna();
     // Exit status; -1 if it did not end in time.
     int Wait(std::chrono::milliseconds limit = std::chrono::seconds(20));

@@ -149,12 +149,38 @@ TEST_F(Session, EscapeQuitsWithStatusZero)
 
 TEST_F(Session, WindowCloseRequestDoesNotEndTheProgram)
 {
-    // SDL turns a termination request into the same quit event as a window-close request.
-    kill(program->Pid(), SIGTERM);
+    ASSERT_GE(x.RequestClose(), 1) << "no window takes the close request";
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(program->Running());
     EXPECT_TRUE(ShowsOverlay(Settled, 0, 5));
 }
+
+struct Stop {
+    const char* name;
+    int signal;
+    int status;
+};
+
+std::ostream& operator<<(std::ostream& out, const Stop& stop)
+{
+    return out << stop.name;
+}
+
+class StopSignal : public Session, public ::testing::WithParamInterface<Stop> {};
+
+// Ctrl-C in the terminal and `kill` end the program within a second, through its normal end, with
+// the status a shell gives a process that the signal killed.
+TEST_P(StopSignal, EndsTheProgramWithinASecond)
+{
+    kill(program->Pid(), GetParam().signal);
+    EXPECT_EQ(program->Wait(1s), GetParam().status);
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,
+                         ::testing::Values(Stop{"SIGINT", SIGINT, 130},
+                                           Stop{"SIGTERM", SIGTERM, 143}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Session, StarAppearsAtThePointerWithTheSizeOfItsMass)
 {
