@@ -8,6 +8,8 @@
 
 #include <cfloat>
 
+#include "sim/vector2.h"
+
 namespace {
 
 // Four pairs at a time.
@@ -22,11 +24,11 @@ struct AvxLanes {
     static D Splat(double v) { return _mm256_set1_pd(v); }
     static D Widen(F v) { return _mm256_cvtps_pd(v); }
     static F ToFloat(D v) { return _mm256_cvtpd_ps(v); }
-    // As Narrow: min and max hand on their second operand where one is NaN, so NaN passes.
-    static F Narrow(D v)
-    {
-        return ToFloat(_mm256_max_pd(Splat(-double(FLT_MAX)), _mm256_min_pd(Splat(double(FLT_MAX)), v)));
-    }
+    // Unlike Narrow, values beyond the floats become infinities. That leaves the contact test
+    // as it is: no finite mass reaches as far as the largest float, and an infinite one touches
+    // at any distance either way. And the pulls it touches come out 0, infinite or NaN, which
+    // the kernel leaves to libm.
+    static F Narrow(D v) { return ToFloat(v); }
     static D Sqrt(D v) { return _mm256_sqrt_pd(v); }
     static D Abs(D v) { return _mm256_andnot_pd(Splat(-0.0), v); }
     static D CopySign(D magnitude, D sign)
@@ -50,6 +52,27 @@ struct AvxLanes {
             _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b))));
     }
     static void Store(float* out, F v) { _mm_storeu_ps(out, v); }
+    static void StorePairs(float* out, F x, F y)
+    {
+        _mm_storeu_ps(out, _mm_unpacklo_ps(x, y));
+        _mm_storeu_ps(out + 4, _mm_unpackhi_ps(x, y));
+    }
+
+    // A velocity that pulls are added to: x and y in the two low lanes, added side by side.
+    using Sum = __m128;
+    static Sum StartSum(const VECTOR2& v) { return _mm_setr_ps(v.x, v.y, 0, 0); }
+    static VECTOR2 EndSum(Sum sum)
+    {
+        float lanes[4];
+        _mm_storeu_ps(lanes, sum);
+        return {lanes[0], lanes[1]};
+    }
+    static void AddPairs(Sum& sum, const float* pairs, int count)
+    {
+        for (int k = 0; k < count; ++k)
+            sum = _mm_add_ps(sum, _mm_loadl_pi(_mm_setzero_ps(),
+                                               reinterpret_cast<const __m64*>(pairs + 2 * k)));
+    }
     // The value where the lane is among `lanes`, else `other`.
     static F Keep(int lanes, F v, float other)
     {

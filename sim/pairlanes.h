@@ -141,16 +141,8 @@ typename L::F Component(typename L::D value, typename L::D tolerance, int& vouch
 
 // A turn's pairs go by chunks of this many groups, in short passes with no step of one group
 // waiting for another's: the processor then has many groups on the way at once. The additions
-// to the velocity, which must come one after the other, come last.
+// to the velocity, which must come one after the other, go along with the next chunk's pulls.
 constexpr int ChunkGroups = 32;
-
-// The pulls of a chunk's pairs divided by A's mass, in order: -0, which changes no sum, where
-// nothing pulls.
-template <class L>
-struct Quotients {
-    float x[ChunkGroups * L::Width];
-    float y[ChunkGroups * L::Width];
-};
 
 // A chunk's pairs on their way through the passes.
 template <class L>
@@ -162,15 +154,12 @@ struct Chunk {
     int recheck[ChunkGroups];
 };
 
-// Adds the quotients from `from` to `to` to the velocity, in order.
+// The pulls of a chunk's pairs divided by A's mass, x and y after each other, in B's order: -0,
+// which changes no sum, where nothing pulls.
 template <class L>
-void Add(const Quotients<L>& quotients, int from, int to, float& vx, float& vy)
-{
-    for (int k = from; k < to; ++k) {
-        vx += quotients.x[k];
-        vy += quotients.y[k];
-    }
-}
+struct Quotients {
+    float xy[2 * ChunkGroups * L::Width];
+};
 
 // The separations and the contact test of a chunk's groups from `first`, exactly as the
 // straightforward code computes them. Returns the groups up to the one with the first touching
@@ -182,16 +171,19 @@ int Separate(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int first, i
     using D = typename L::D;
     using F = typename L::F;
     constexpr int Width = L::Width;
+    constexpr int Full = (1 << Width) - 1;
     const F xa = L::Splat(a.x);
     const F ya = L::Splat(a.y);
     const D rootA = L::Splat(a.root);
-    int group = 0;
-    for (int j = first; group < ChunkGroups && j < end; j += Width, ++group) {
-        int lanes = (1 << Width) - 1;
-        if (j + Width > end || unsigned(self - j) < unsigned(Width)) {
-            if (end - j < Width) lanes = (1 << (end - j)) - 1;
-            if (unsigned(self - j) < unsigned(Width)) lanes &= ~(1 << (self - j));
-        }
+    const int pairs = end - first < ChunkGroups * Width ? end - first : ChunkGroups * Width;
+    const int groups = (pairs + Width - 1) / Width;
+    const int lastLanes = Full >> (groups * Width - pairs);
+    const int selfGroup = self >= first && self < first + pairs ? (self - first) / Width : -1;
+    const int selfLane = 1 << ((self - first) % Width);
+    for (int group = 0; group < groups; ++group) {
+        const int j = first + group * Width;
+        int lanes = group == groups - 1 ? lastLanes : Full;
+        if (group == selfGroup) lanes &= ~selfLane;
         const F xb = L::Load(bodies.x + j);
         const F yb = L::Load(bodies.y + j);
         const D x = L::Widen(xa - xb);
@@ -214,9 +206,9 @@ int Separate(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int first, i
             return group + 1;
         }
     }
-    stop = first + group * Width < end ? first + group * Width : end;
+    stop = first + pairs;
     touched = false;
-    return group;
+    return groups;
 }
 
 template <class L>
@@ -228,28 +220,27 @@ void Bearings(Chunk<L>& chunk, int groups)
 
 // The pulls of the chunk's groups into `quotients`. Meanwhile the previous chunk's quotients,
 // `earlier` of them, are added to the velocity: one after the other, they would keep the
-// processor waiting.
+// processor waiting. Returns whether any pull is left to the straightforward code.
 template <class L>
-void Pulls(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, Chunk<L>& chunk, int groups,
-           Quotients<L>& quotients, const Quotients<L>& previous, int earlier, float& vx,
-           float& vy)
+bool Pulls(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, Chunk<L>& chunk, int groups,
+           Quotients<L>& quotients, const Quotients<L>& previous, int earlier,
+           typename L::Sum& velocity)
 {
     using F = typename L::F;
     constexpr int Width = L::Width;
     const F ma = L::Splat(a.mass);
     int added = 0;
+    int rechecks = 0;
     for (int group = 0; group < groups; ++group) {
         if (added + Width <= earlier) {
-            Add(previous, added, added + Width, vx, vy);
+            L::AddPairs(velocity, previous.xy + 2 * added, Width);
             added += Width;
         }
-        float* ax = quotients.x + group * Width;
-        float* ay = quotients.y + group * Width;
+        float* xy = quotients.xy + 2 * group * Width;
         const int pulled = chunk.pulled[group];
         chunk.recheck[group] = 0;
         if (!pulled) {
-            L::Store(ax, L::Splat(-0.0f));
-            L::Store(ay, L::Splat(-0.0f));
+            L::StorePairs(xy, L::Splat(-0.0f), L::Splat(-0.0f));
             continue;
         }
         const F p = L::Narrow(L::Widen(ma * L::Load(bodies.mass + first + group * Width)) *
@@ -261,14 +252,17 @@ void Pulls(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, Chunk<L>& chu
         const typename L::D tolerance = forces.f * (2 * PullTolerance);
         const F fx = Component<L>(forces.fx, tolerance, vouchedX);
         const F fy = Component<L>(forces.fy, tolerance, vouchedY);
-        // A force of 0 or near the floats' end, and offsets beyond the floats, are left to libm.
+        // Forces of 0, beyond Ordinary or NaN (from values beyond the floats, which the vector
+        // lanes do not clamp) are left to libm.
         const int ordinary = L::Bits(L::Less(L::Splat(0.0), forces.f)) &
                              L::Bits(L::Less(forces.f, L::Splat(Ordinary)));
         chunk.recheck[group] = pulled & ~(bearing & vouchedX & vouchedY & ordinary);
-        L::Store(ax, L::Keep(pulled, L::DivideFloats(fx, ma), -0.0f));
-        L::Store(ay, L::Keep(pulled, L::DivideFloats(fy, ma), -0.0f));
+        rechecks |= chunk.recheck[group];
+        L::StorePairs(xy, L::Keep(pulled, L::DivideFloats(fx, ma), -0.0f),
+                      L::Keep(pulled, L::DivideFloats(fy, ma), -0.0f));
     }
-    Add(previous, added, earlier, vx, vy);
+    L::AddPairs(velocity, previous.xy + 2 * added, earlier - added);
+    return rechecks != 0;
 }
 
 // The straightforward evaluation for the pairs the kernel could not vouch for.
@@ -282,8 +276,8 @@ long long Recheck(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, const 
             const int b = first + group * L::Width + __builtin_ctz(lanes);
             const PULL pull =
                 Evaluate(a, {bodies.x[b], bodies.y[b], bodies.mass[b], bodies.root[b]});
-            quotients.x[b - first] = pull.fx / a.mass;
-            quotients.y[b - first] = pull.fy / a.mass;
+            quotients.xy[2 * (b - first)] = pull.fx / a.mass;
+            quotients.xy[2 * (b - first) + 1] = pull.fy / a.mass;
             ++rechecked;
         }
     }
@@ -298,8 +292,7 @@ int PullRangeOf(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2&
     const PAIRBODY a{bodies.x[self], bodies.y[self], bodies.mass[self], bodies.root[self]};
     // Kept apart from `velocity` until the end: stores to it could be loads of the arrays for
     // all the compiler knows, and neighbouring turns' velocities share cache lines.
-    float vx = velocity.x;
-    float vy = velocity.y;
+    typename L::Sum sum = L::StartSum(velocity);
     Chunk<L> chunk;
     Quotients<L> quotients[2];
     int earlier = 0;
@@ -308,18 +301,16 @@ int PullRangeOf(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2&
         bool touched;
         const int groups = Separate<L>(bodies, a, self, first, end, chunk, stop, touched);
         Bearings<L>(chunk, groups);
-        Pulls<L>(bodies, a, first, chunk, groups, quotients[turn], quotients[turn ^ 1], earlier,
-                 vx, vy);
-        fallbacks += Recheck<L>(bodies, a, first, chunk, groups, quotients[turn]);
+        if (Pulls<L>(bodies, a, first, chunk, groups, quotients[turn], quotients[turn ^ 1],
+                     earlier, sum))
+            fallbacks += Recheck<L>(bodies, a, first, chunk, groups, quotients[turn]);
         earlier = stop - first;
-        if (touched) {
-            Add(quotients[turn], 0, earlier, vx, vy);
-            velocity = {vx, vy};
-            return stop;
+        if (touched || stop == end) {
+            L::AddPairs(sum, quotients[turn].xy, earlier);
+            break;
         }
-        if (first + ChunkGroups * Width >= end) Add(quotients[turn], 0, earlier, vx, vy);
     }
-    velocity = {vx, vy};
+    velocity = L::EndSum(sum);
     return stop;
 }
 

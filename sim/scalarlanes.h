@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "sim/pair.h"
+#include "sim/vector2.h"
 
 namespace {
 
@@ -56,6 +57,25 @@ struct ScalarLanes {
         return u == v;
     }
     static void Store(float* out, F v) { *out = v; }
+    static void StorePairs(float* out, F x, F y)
+    {
+        out[0] = x;
+        out[1] = y;
+    }
+
+    // A velocity that pulls are added to.
+    struct Sum {
+        float x, y;
+    };
+    static Sum StartSum(const VECTOR2& v) { return {v.x, v.y}; }
+    static VECTOR2 EndSum(const Sum& sum) { return {sum.x, sum.y}; }
+    static void AddPairs(Sum& sum, const float* pairs, int count)
+    {
+        for (int k = 0; k < count; ++k) {
+            sum.x += pairs[2 * k];
+            sum.y += pairs[2 * k + 1];
+        }
+    }
     // The value where the lane is among `lanes`, else `other`.
     static F Keep(int lanes, F v, float other) { return lanes ? v : other; }
 };
