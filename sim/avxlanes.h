@@ -70,8 +70,8 @@ struct AvxLanes {
     static void AddPairs(Sum& sum, const float* pairs, int count)
     {
         for (int k = 0; k < count; ++k)
-            sum = _mm_add_ps(sum, _mm_loadl_pi(_mm_setzero_ps(),
-                                               reinterpret_cast<const __m64*>(pairs + 2 * k)));
+            sum = _mm_add_ps(
+                sum, _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(pairs + 2 * k)));
     }
     // The value where the lane is among `lanes`, else `other`.
     static F Keep(int lanes, F v, float other)

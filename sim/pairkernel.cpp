@@ -50,6 +50,21 @@ int PullScalar(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& 
 
 }  // namespace
 
+int ReferencePullRange(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
+                       long long&)
+{
+    const PAIRBODY a{bodies.x[self], bodies.y[self], bodies.mass[self], bodies.root[self]};
+    for (int j = begin; j < end; ++j) {
+        if (j == self) continue;
+        const PULL pull = Evaluate(a, {bodies.x[j], bodies.y[j], bodies.mass[j], bodies.root[j]});
+        if (pull.touching) return j;
+        if (!pull.pulled) continue;
+        velocity.x += pull.fx / a.mass;
+        velocity.y += pull.fy / a.mass;
+    }
+    return end;
+}
+
 #ifdef DROVNA_VECTOR_KERNEL
 int PullVector(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
                long long& fallbacks);

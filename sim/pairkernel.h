@@ -46,8 +46,13 @@ enum class PAIRKERNEL { Scalar, Vector };
 // their order, each divided by self's mass; stops at the first of them that touches self and
 // returns its index, or `end` when none does. Adds to `fallbacks` the pairs whose result the
 // straightforward evaluation gave.
-using PULLRANGE = int (*)(const PAIRARRAYS& bodies, int self, int begin, int end,
-                          VECTOR2& velocity, long long& fallbacks);
+using PULLRANGE = int (*)(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
+                          long long& fallbacks);
+
+// The same pulls by the straightforward evaluation, pair after pair: what every kernel gives.
+// Counts no fallbacks.
+int ReferencePullRange(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
+                       long long& fallbacks);
 
 bool Supported(PAIRKERNEL kernel);
 // The fastest kernel this processor runs.

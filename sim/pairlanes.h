@@ -50,7 +50,7 @@ constexpr double TanThreeEighthsPi = 2.414213562373095;
 // points of z, which puts it within 1.23 units of 2^-53 of atan, as a share of atan
 // (`drovna-kernelcheck fit` makes it).
 constexpr double Atan[] = {
-    -0x1.5555555555546p-2, 0x1.9999999990aap-3, -0x1.2492491dd4b8p-3, 0x1.c71c6dd1cc846p-4,
+    -0x1.5555555555546p-2, 0x1.9999999990aap-3,  -0x1.2492491dd4b8p-3,  0x1.c71c6dd1cc846p-4,
     -0x1.745c7f8462615p-4, 0x1.3b068f0027d6ap-4, -0x1.105e40fa8eff9p-4, 0x1.d5eb9c34a48eep-5,
     -0x1.6f465b64849b6p-5, 0x1.74bea99339f0dp-6,
 };
@@ -243,8 +243,8 @@ bool Pulls(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, Chunk<L>& chu
             L::StorePairs(xy, L::Splat(-0.0f), L::Splat(-0.0f));
             continue;
         }
-        const F p = L::Narrow(L::Widen(ma * L::Load(bodies.mass + first + group * Width)) *
-                              MassScale);
+        const F p =
+            L::Narrow(L::Widen(ma * L::Load(bodies.mass + first + group * Width)) * MassScale);
         int bearing, vouchedX, vouchedY;
         const F theta = Bearing<L>(chunk.phi[group], bearing);
         const Forces<L> forces = ForcesFrom<L>(chunk.x[group], chunk.y[group], chunk.rho[group],
@@ -301,8 +301,8 @@ int PullRangeOf(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2&
         bool touched;
         const int groups = Separate<L>(bodies, a, self, first, end, chunk, stop, touched);
         Bearings<L>(chunk, groups);
-        if (Pulls<L>(bodies, a, first, chunk, groups, quotients[turn], quotients[turn ^ 1],
-                     earlier, sum))
+        if (Pulls<L>(bodies, a, first, chunk, groups, quotients[turn], quotients[turn ^ 1], earlier,
+                     sum))
             fallbacks += Recheck<L>(bodies, a, first, chunk, groups, quotients[turn]);
         earlier = stop - first;
         if (touched || stop == end) {

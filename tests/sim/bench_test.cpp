@@ -61,8 +61,8 @@ Outcome RunBench(const std::vector<std::string>& arguments, const std::string& i
 std::string Line(const Body& body)
 {
     char text[200];
-    std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g %.9g\n", body.x, body.y, body.vx,
-                  body.vy, body.mass);
+    std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g %.9g\n", body.x, body.y, body.vx, body.vy,
+                  body.mass);
     return text;
 }
 
@@ -97,15 +97,18 @@ bool OnlyTimings(const std::string& err)
     // The parallel pass also says what share of the pairs its kernel left to libm.
     std::set<std::string> parallel, plain = {"reference pass"};
     for (int threads = 1; threads <= 64; ++threads) {
-        const std::string counted = std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+        const std::string counted =
+            std::to_string(threads) + (threads == 1 ? " thread" : " threads");
         for (const char* kernel : {"scalar", "vector"})
             parallel.insert(std::string("parallel pass, ") + kernel + " kernel, " + counted);
         plain.insert("algebraic pass, " + counted);
     }
-    const char* steps = "drovna-bench: %d %*[steps] from %*d bodies (%63[^)]): %lf ms, "
-                        "%*g steps/s, %*g pairs/s%n";
-    const char* stepsToLibm = "drovna-bench: %d %*[steps] from %*d bodies (%63[^)]): %lf ms, "
-                              "%*g steps/s, %*g pairs/s, %*g of them to libm%n";
+    const char* steps =
+        "drovna-bench: %d %*[steps] from %*d bodies (%63[^)]): %lf ms, "
+        "%*g steps/s, %*g pairs/s%n";
+    const char* stepsToLibm =
+        "drovna-bench: %d %*[steps] from %*d bodies (%63[^)]): %lf ms, "
+        "%*g steps/s, %*g pairs/s, %*g of them to libm%n";
     const char* frames = "drovna-bench: %d %*[frames] (%63[^)]): %lf ms, %*g ms/frame%n";
     std::size_t at = 0;
     if (at < said.size() &&
@@ -132,9 +135,12 @@ std::string Crowd(int count)
 
 // A pair that merges, a pair that pulls, a body off the view and one with fractions.
 const Body Scenario[] = {
-    {0, 0, 1, 0, 16},      {1.4f, 0, 0, 17, 1},
-    {200, 100, 0, 0, 512}, {230, 140, 0.25f, -0.125f, 4},
-    {-3000, 900.5f, 0.1f, 0.2f, 1}, {600.123f, 300.987f, -1.5f, 2.75f, 256},
+    {0, 0, 1, 0, 16},
+    {1.4f, 0, 0, 17, 1},
+    {200, 100, 0, 0, 512},
+    {230, 140, 0.25f, -0.125f, 4},
+    {-3000, 900.5f, 0.1f, 0.2f, 1},
+    {600.123f, 300.987f, -1.5f, 2.75f, 256},
 };
 
 using BenchTest = SystemTest;
@@ -232,11 +238,17 @@ TEST_F(BenchTest, EveryPassAndDrawingPrintTheReferencesBodies)
     } scenarios[] = {
         {"a crowd", {"--steps", "6"}, Crowd(300)},
         {"stars over the screen",
-         {"--random", "400", "--seed", "5", "--layout", "screen", "--steps", "3"}, ""},
+         {"--random", "400", "--seed", "5", "--layout", "screen", "--steps", "3"},
+         ""},
     };
-    std::vector<std::vector<std::string>> variants = {
-        {}, {"--threads", "1"}, {"--threads", "3"}, {"--draw"}, {"--draw", "--uncached"},
-        {"--frames", "2", "--threads", "2"}, {"--kernel", "scalar"}, {"--kernel", "auto"}};
+    std::vector<std::vector<std::string>> variants = {{},
+                                                      {"--threads", "1"},
+                                                      {"--threads", "3"},
+                                                      {"--draw"},
+                                                      {"--draw", "--uncached"},
+                                                      {"--frames", "2", "--threads", "2"},
+                                                      {"--kernel", "scalar"},
+                                                      {"--kernel", "auto"}};
     if (Supported(PAIRKERNEL::Vector)) variants.push_back({"--kernel", "vector", "--threads", "2"});
     for (const auto& scenario : scenarios) {
         SCOPED_TRACE(scenario.name);
@@ -258,8 +270,7 @@ TEST_F(BenchTest, EveryPassAndDrawingPrintTheReferencesBodies)
             EXPECT_EQ(outcome.out, expected.out);
         }
     }
-    EXPECT_LT(ParseBodies(RunBench({"--steps", "6", "--reference"}, Crowd(300)).out).size(),
-              150u);
+    EXPECT_LT(ParseBodies(RunBench({"--steps", "6", "--reference"}, Crowd(300)).out).size(), 150u);
 }
 
 // The comparison step pulls by dx / r^3 and sums in another order: not the same bits, but the same
@@ -288,8 +299,8 @@ TEST_F(BenchTest, TheAlgebraicPassMovesTheBodiesAsTheReferenceDoes)
 
 TEST_F(BenchTest, TheScreenLayoutSpreadsStarsOverTheScreenApart)
 {
-    const std::vector<std::string> arguments = {"--random", "1000", "--seed", "2", "--layout",
-                                                "screen", "--steps", "0"};
+    const std::vector<std::string> arguments = {"--random", "1000",   "--seed",  "2",
+                                                "--layout", "screen", "--steps", "0"};
     const Outcome first = RunBench(arguments, "");
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.err, "");
@@ -318,15 +329,13 @@ TEST_F(BenchTest, TheScreenLayoutSpreadsStarsOverTheScreenApart)
 
 TEST_F(BenchTest, ReportsTheStepsAndFramesItTimed)
 {
-    const Outcome outcome =
-        RunBench({"--random", "30", "--steps", "2", "--draw", "--frames", "3", "--threads", "2"},
-                 "");
+    const Outcome outcome = RunBench(
+        {"--random", "30", "--steps", "2", "--draw", "--frames", "3", "--threads", "2"}, "");
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_TRUE(OnlyTimings(outcome.err)) << outcome.err;
     EXPECT_EQ(outcome.err.rfind("drovna-bench: 2 steps from 30 bodies (parallel pass, ", 0), 0u)
         << outcome.err;
-    EXPECT_NE(outcome.err.find(" kernel, 2 threads): "), std::string::npos)
-        << outcome.err;
+    EXPECT_NE(outcome.err.find(" kernel, 2 threads): "), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find("\ndrovna-bench: 5 frames (cached): "), std::string::npos)
         << outcome.err;
     const Outcome uncached = RunBench({"--random", "30", "--frames", "1", "--uncached"}, "");

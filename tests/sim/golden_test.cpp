@@ -76,12 +76,18 @@ std::vector<Pass> Passes()
     std::vector<Pass> passes = {
         {"reference", [](OBJECTSYSTEM&) {}, [](OBJECTSYSTEM& s) { s.CalculateReference(); }}};
     // One pair per task shares out every turn of even the smallest system.
-    for (const int threads : {1, 2, 3, 8})
-        for (const int pairsPerTask : {1, OBJECTSYSTEM::DefaultPairsPerTask})
-            passes.push_back({"parallel, " + std::to_string(threads) + " threads, " +
-                                  std::to_string(pairsPerTask) + " pairs per task",
-                              [=](OBJECTSYSTEM& s) { s.SetParallelism(threads, pairsPerTask); },
-                              [](OBJECTSYSTEM& s) { s.Calculate(); }});
+    for (const PAIRKERNEL kernel : RunnableKernels()) {
+        for (const int threads : {1, 2, 3, 8})
+            for (const int pairsPerTask : {1, OBJECTSYSTEM::DefaultPairsPerTask})
+                passes.push_back({"parallel, " + KernelName(kernel) + ", " +
+                                      std::to_string(threads) + " threads, " +
+                                      std::to_string(pairsPerTask) + " pairs per task",
+                                  [=](OBJECTSYSTEM& s) {
+                                      s.SetParallelism(threads, pairsPerTask);
+                                      s.SetKernel(kernel);
+                                  },
+                                  [](OBJECTSYSTEM& s) { s.Calculate(); }});
+    }
     return passes;
 }
 

@@ -61,6 +61,7 @@ void ALGEBRAIC::Step(THREADPOOL& threads)
 std::vector<ScenarioBody> ALGEBRAIC::Bodies() const
 {
     std::vector<ScenarioBody> bodies;
-    for (std::size_t i = 0; i < x.size(); ++i) bodies.push_back({x[i], y[i], vx[i], vy[i], mass[i]});
+    for (std::size_t i = 0; i < x.size(); ++i)
+        bodies.push_back({x[i], y[i], vx[i], vy[i], mass[i]});
     return bodies;
 }

@@ -13,8 +13,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "media/velkorn.h"
 #include "algebraic.h"
+#include "media/velkorn.h"
 #include "options.h"
 #include "scenario.h"
 #include "sim/camera.h"
@@ -139,9 +139,12 @@ std::string Counted(int count, const std::string& thing)
 PAIRKERNEL KernelOf(const BenchOptions& options)
 {
     switch (options.kernel) {
-    case KernelChoice::Scalar: return PAIRKERNEL::Scalar;
-    case KernelChoice::Vector: return PAIRKERNEL::Vector;
-    case KernelChoice::Auto: break;
+        case KernelChoice::Scalar:
+            return PAIRKERNEL::Scalar;
+        case KernelChoice::Vector:
+            return PAIRKERNEL::Vector;
+        case KernelChoice::Auto:
+            break;
     }
     return BestKernel();
 }
@@ -156,15 +159,15 @@ std::string PassName(const BenchOptions& options)
 }
 
 // For the parallel pass, the share of the pairs that the kernel left to libm.
-void Report(const BenchOptions& options, const Timings& timings, int bodies,
-            long long fallbacks)
+void Report(const BenchOptions& options, const Timings& timings, int bodies, long long fallbacks)
 {
     if (timings.steps > 0) {
         const double ms = Milliseconds(timings.stepping);
-        std::fprintf(stderr, "drovna-bench: %s from %d bodies (%s): %.3f ms, %.4g steps/s, %.4g "
+        std::fprintf(stderr,
+                     "drovna-bench: %s from %d bodies (%s): %.3f ms, %.4g steps/s, %.4g "
                      "pairs/s",
-                     Counted(timings.steps, "step").c_str(), bodies, PassName(options).c_str(),
-                     ms, timings.steps * 1000 / ms, timings.pairs * 1000 / ms);
+                     Counted(timings.steps, "step").c_str(), bodies, PassName(options).c_str(), ms,
+                     timings.steps * 1000 / ms, timings.pairs * 1000 / ms);
         if (!options.reference && !options.algebraic)
             std::fprintf(stderr, ", %.3g of them to libm",
                          timings.pairs > 0 ? fallbacks / timings.pairs : 0.0);

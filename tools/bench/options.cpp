@@ -98,9 +98,10 @@ BenchOptions ParseOptions(const std::vector<std::string>& arguments)
         throw UsageError("--uncached goes with --draw or --frames");
     if (kernelNamed && (options.reference || options.algebraic))
         throw UsageError("--kernel goes with the parallel pass, not --reference or --algebraic");
-    if (options.algebraic && (options.reference || options.draw || options.frames > 0 ||
-                              options.checkFinite))
-        throw UsageError("--algebraic goes without --reference, --draw, --frames and "
-                         "--check-finite");
+    if (options.algebraic &&
+        (options.reference || options.draw || options.frames > 0 || options.checkFinite))
+        throw UsageError(
+            "--algebraic goes without --reference, --draw, --frames and "
+            "--check-finite");
     return options;
 }

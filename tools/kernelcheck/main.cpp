@@ -148,24 +148,11 @@ void Turn(PULLRANGE kernel, const std::vector<Pair>& pairs, std::size_t from, st
     }
     PAIRBODIES arrays;
     arrays.Take(bodies);
-    VECTOR2 velocity{0.25f, -0.125f};
-    long long fell = 0;
+    VECTOR2 velocity{0.25f, -0.125f}, expected = velocity;
+    long long fell = 0, none = 0;
     const int stop = kernel(arrays.Arrays(), 0, 0, arrays.Count(), velocity, fell);
-    const PAIRBODY a{pairs[from].a.x, pairs[from].a.y, pairs[from].a.mass,
-                     FourthRoot(pairs[from].a.mass)};
-    VECTOR2 expected{0.25f, -0.125f};
-    int expectedStop = arrays.Count();
-    for (int j = 1; j < arrays.Count(); ++j) {
-        const PAIRBODY& b = pairs[from + j - 1].b;
-        const PULL pull = Evaluate(a, {b.x, b.y, b.mass, FourthRoot(b.mass)});
-        if (pull.touching) {
-            expectedStop = j;
-            break;
-        }
-        if (!pull.pulled) continue;
-        expected.x += pull.fx / a.mass;
-        expected.y += pull.fy / a.mass;
-    }
+    const int expectedStop =
+        ReferencePullRange(arrays.Arrays(), 0, 0, arrays.Count(), expected, none);
     tally.pairs += expectedStop - 1;
     tally.fallbacks += fell;
     if (stop != expectedStop || Bits(velocity.x) != Bits(expected.x) ||
@@ -207,7 +194,8 @@ float Spread(std::mt19937_64& random, int low, int high)
 float Near(std::mt19937_64& random, float v)
 {
     const int steps = int(random() % 9) - 4;
-    for (int k = 0; k < std::abs(steps); ++k) v = std::nextafter(v, steps > 0 ? INFINITY : -INFINITY);
+    for (int k = 0; k < std::abs(steps); ++k)
+        v = std::nextafter(v, steps > 0 ? INFINITY : -INFINITY);
     return v;
 }
 
@@ -222,8 +210,9 @@ std::vector<Set> Sets(long long scale)
          }},
         {"random in 2000 x 2000", 4000000 * scale,
          [](std::mt19937_64& random, long long) {
-             return Pair{Body(Uniform(random, -1000, 1000), Uniform(random, -1000, 1000), Mass(random)),
-                         Body(Uniform(random, -1000, 1000), Uniform(random, -1000, 1000), Mass(random))};
+             return Pair{
+                 Body(Uniform(random, -1000, 1000), Uniform(random, -1000, 1000), Mass(random)),
+                 Body(Uniform(random, -1000, 1000), Uniform(random, -1000, 1000), Mass(random))};
          }},
         {"wide: positions 2^-40 to 2^40, masses 2^-20 to 2^20", 4000000 * scale,
          [](std::mt19937_64& random, long long) {
@@ -234,7 +223,8 @@ std::vector<Set> Sets(long long scale)
          }},
         {"near the axes: one offset 2^-60 to 2^-1 of the other", 2000000 * scale,
          [](std::mt19937_64& random, long long i) {
-             const float big = Spread(random, -5, 12), small = big * std::ldexp(Uniform(random, 1, 2), -1 - int(random() % 60));
+             const float big = Spread(random, -5, 12),
+                         small = big * std::ldexp(Uniform(random, 1, 2), -1 - int(random() % 60));
              return i % 2 ? Pair{Body(0, 0, Mass(random)), Body(small, big, Mass(random))}
                           : Pair{Body(0, 0, Mass(random)), Body(big, small, Mass(random))};
          }},
@@ -255,34 +245,44 @@ std::vector<Set> Sets(long long scale)
              const float z[] = {0.0f, -0.0f};
              const float v = Spread(random, -10, 10);
              switch (i % 4) {
-             case 0: return Pair{Body(z[i / 4 % 2], v, 1), Body(z[i / 8 % 2], -v, 4)};
-             case 1: return Pair{Body(v, z[i / 4 % 2], 2), Body(-v, z[i / 8 % 2], 8)};
-             case 2: return Pair{Body(v, v, Mass(random)), Body(z[i / 4 % 2], v, Mass(random))};
-             default: return Pair{Body(z[i / 4 % 2], z[i / 8 % 2], 1), Body(v, v, 1)};
+                 case 0:
+                     return Pair{Body(z[i / 4 % 2], v, 1), Body(z[i / 8 % 2], -v, 4)};
+                 case 1:
+                     return Pair{Body(v, z[i / 4 % 2], 2), Body(-v, z[i / 8 % 2], 8)};
+                 case 2:
+                     return Pair{Body(v, v, Mass(random)), Body(z[i / 4 % 2], v, Mass(random))};
+                 default:
+                     return Pair{Body(z[i / 4 % 2], z[i / 8 % 2], 1), Body(v, v, 1)};
              }
          }},
         {"tiny and huge distances, d = 0", 1000000 * scale,
          [](std::mt19937_64& random, long long i) {
              switch (i % 3) {
-             case 0: return Pair{Body(0, 0, 1e-30f), Body(Spread(random, -149, -100), Spread(random, -149, -100), 1e-30f)};
-             case 1: return Pair{Body(Spread(random, 100, 126), Spread(random, 100, 126), Mass(random)),
-                                 Body(Spread(random, 100, 127), Spread(random, 100, 127), Mass(random))};
-             default: return Pair{Body(3, 4, 0), Body(3, 4, 0)};
+                 case 0:
+                     return Pair{Body(0, 0, 1e-30f), Body(Spread(random, -149, -100),
+                                                          Spread(random, -149, -100), 1e-30f)};
+                 case 1:
+                     return Pair{
+                         Body(Spread(random, 100, 126), Spread(random, 100, 126), Mass(random)),
+                         Body(Spread(random, 100, 127), Spread(random, 100, 127), Mass(random))};
+                 default:
+                     return Pair{Body(3, 4, 0), Body(3, 4, 0)};
              }
          }},
         {"masses: 0, 4097, 300000 and products beyond the floats", 1000000 * scale,
          [](std::mt19937_64& random, long long i) {
              const float masses[] = {0.0f, 4097.0f, 300000.0f, 3e38f, 1e-38f, 1.0f};
-             return Pair{Body(0, 0, masses[i % 6]),
-                         Body(Uniform(random, 10, 1e4f), Uniform(random, 10, 1e4f), masses[i / 6 % 6])};
+             return Pair{
+                 Body(0, 0, masses[i % 6]),
+                 Body(Uniform(random, 10, 1e4f), Uniform(random, 10, 1e4f), masses[i / 6 % 6])};
          }},
     };
 }
 
 int Check(long long scale)
 {
-    std::printf("%-52s %-7s %10s %7s %10s %8s %8s\n", "set", "kernel", "pairs", "differ",
-                "to libm", "atan2", "pulls");
+    std::printf("%-52s %-7s %10s %7s %10s %8s %8s\n", "set", "kernel", "pairs", "differ", "to libm",
+                "atan2", "pulls");
     for (const Set& set : Sets(scale)) {
         std::mt19937_64 random(20261222);
         std::vector<Pair> pairs;
