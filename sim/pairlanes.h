@@ -161,45 +161,75 @@ struct Quotients {
     float xy[2 * ChunkGroups * L::Width];
 };
 
-// The separations and the contact test of a chunk's groups from `first`, exactly as the
-// straightforward code computes them. Returns the groups up to the one with the first touching
-// body, if any; `stop` is then that body, else the end of the chunk.
+// The separation of A and the group of bodies from j, and which of the group's lanes touch A,
+// exactly as the straightforward code computes them.
+template <class L>
+struct GroupSeparation {
+    typename L::D x, across, rho, d;
+    int touching;
+};
+
+template <class L>
+GroupSeparation<L> Separation(const PAIRARRAYS& bodies, const PAIRBODY& a, int j, int lanes)
+{
+    using D = typename L::D;
+    const D x = L::Widen(L::Splat(a.x) - L::Load(bodies.x + j));
+    const D across = L::Widen(L::Splat(a.y) - L::Load(bodies.y + j));
+    const D rho = L::Sqrt(x * x + across * across);
+    const D d = L::Widen(L::Narrow(L::Widen(L::Narrow(rho)) * LengthScale));
+    const D contact =
+        (L::Splat(a.root) + L::Load(bodies.root + j)) * LengthScale * ContactFactor;
+    return {x, across, rho, d, lanes & L::Bits(L::GreaterEqual(contact, d))};
+}
+
+// The lanes of the groups of a range of `pairs` bodies from `first`: all of them but those past
+// the range and self.
+template <int Width>
+class GroupLanes {
+public:
+    GroupLanes(int self, int first, int pairs)
+        : groups((pairs + Width - 1) / Width),
+          last(Full >> (groups * Width - pairs)),
+          selfGroup(self >= first && self < first + pairs ? (self - first) / Width : -1),
+          selfLane(1 << ((self - first) % Width))
+    {
+    }
+
+    int Groups() const { return groups; }
+    int Of(int group) const
+    {
+        const int lanes = group == groups - 1 ? last : Full;
+        return group == selfGroup ? lanes & ~selfLane : lanes;
+    }
+
+private:
+    static constexpr int Full = (1 << Width) - 1;
+    int groups, last, selfGroup, selfLane;
+};
+
+// The separations and the contact test of a chunk's groups from `first`. Returns the groups up
+// to the one with the first touching body, if any; `stop` is then that body, else the end of the
+// chunk.
 template <class L>
 int Separate(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int first, int end,
              Chunk<L>& chunk, int& stop, bool& touched)
 {
-    using D = typename L::D;
-    using F = typename L::F;
     constexpr int Width = L::Width;
-    constexpr int Full = (1 << Width) - 1;
-    const F xa = L::Splat(a.x);
-    const F ya = L::Splat(a.y);
-    const D rootA = L::Splat(a.root);
     const int pairs = end - first < ChunkGroups * Width ? end - first : ChunkGroups * Width;
-    const int groups = (pairs + Width - 1) / Width;
-    const int lastLanes = Full >> (groups * Width - pairs);
-    const int selfGroup = self >= first && self < first + pairs ? (self - first) / Width : -1;
-    const int selfLane = 1 << ((self - first) % Width);
-    for (int group = 0; group < groups; ++group) {
+    const GroupLanes<Width> lanes(self, first, pairs);
+    for (int group = 0; group < lanes.Groups(); ++group) {
         const int j = first + group * Width;
-        int lanes = group == groups - 1 ? lastLanes : Full;
-        if (group == selfGroup) lanes &= ~selfLane;
-        const F xb = L::Load(bodies.x + j);
-        const F yb = L::Load(bodies.y + j);
-        const D x = L::Widen(xa - xb);
-        const D across = L::Widen(ya - yb);
-        const D rho = L::Sqrt(x * x + across * across);
-        const D d = L::Widen(L::Narrow(L::Widen(L::Narrow(rho)) * LengthScale));
-        const D contact = (rootA + L::Load(bodies.root + j)) * LengthScale * ContactFactor;
-        const int touching = lanes & L::Bits(L::GreaterEqual(contact, d));
+        const GroupSeparation<L> separation = Separation<L>(bodies, a, j, lanes.Of(group));
+        const int touching = separation.touching;
         // Bodies at A's own point do not pull it, and none after the first that touches it.
-        const int before = touching ? (touching & -touching) - 1 : lanes;
-        chunk.pulled[group] = lanes & before & L::Bits(L::NotEqual(d, L::Splat(0.0)));
-        chunk.x[group] = x;
+        const int before = touching ? (touching & -touching) - 1 : lanes.Of(group);
+        chunk.pulled[group] =
+            before & lanes.Of(group) & L::Bits(L::NotEqual(separation.d, L::Splat(0.0)));
+        chunk.x[group] = separation.x;
         // yb - ya, but for the sign of a zero, which leaves atan2 and the pulls as they are.
-        chunk.y[group] = -across;
-        chunk.rho[group] = rho;
-        chunk.d[group] = d;
+        chunk.y[group] = -separation.across;
+        chunk.rho[group] = separation.rho;
+        chunk.d[group] = separation.d;
         if (touching) {
             stop = j + __builtin_ctz(touching);
             touched = true;
@@ -208,7 +238,7 @@ int Separate(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int first, i
     }
     stop = first + pairs;
     touched = false;
-    return groups;
+    return lanes.Groups();
 }
 
 template <class L>

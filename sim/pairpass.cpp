@@ -55,12 +55,13 @@ void PAIRPASS::Reference(std::vector<OBJECT>& bodies)
     }
 }
 
+// Turns run side by side until one meets a contact; that one runs in order, and the rest goes the
+// same way from the turn after it. Where contacts come thick, most turns run ahead are run in
+// vain: the turns run side by side at a time double after a round without contact, and are
+// twice the turns kept after one with.
 void PAIRPASS::Run(std::vector<OBJECT>& objects)
 {
     bodies.Take(objects);
-    // Where contacts come thick, most turns run ahead are run in vain and waking the workers
-    // costs more than it saves: the turns run side by side at a time double after a round
-    // without contact, and are twice the turns kept after one with.
     int window = bodies.Count();
     int i = 0;
     while (i < bodies.Count()) {

@@ -9,9 +9,10 @@
 #include <vector>
 
 // A few worker threads that share out one range of work at a time with the thread that asks for
-// it. The workers are started at the first run that needs them and sleep on a condition variable
-// between runs, so an idle pool costs no processor time; a run wakes no more of them than it has
-// ranges to share.
+// it. The workers are started at the first run that needs them. Between runs they watch for the
+// next one for a short while, so that a pass of many short runs does not wait for them to wake
+// up each time, and then sleep on a condition variable, so that an idle pool costs no processor
+// time.
 class THREADPOOL {
 public:
     // Every core of the machine.
@@ -35,26 +36,33 @@ public:
 private:
     void Start();
     void Stop();
-    void Serve();
+    void Serve(unsigned seen);
+    bool AwaitRun(unsigned& seen);
     void Share();
 
     int threads;
     bool started = false;
     std::vector<std::thread> workers;
 
-    // The run in progress; written under the mutex, before the workers are woken.
+    // The run in progress: written before `tickets` is set and `generation` counts it, and read
+    // by a worker only after it has taken a ticket.
     const std::function<void(int, int)>* job = nullptr;
     int count = 0;
     int grain = 1;
     std::atomic<int> next{0};
+    // Workers that may still join the run, those that have joined and not finished, and the
+    // number of runs so far.
+    std::atomic<int> tickets{0};
+    std::atomic<int> pending{0};
+    std::atomic<unsigned> generation{0};
 
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable finished;
-    // Workers still to join the current run, and those that have not yet finished their share.
-    int tickets = 0;
-    int pending = 0;
-    bool stopping = false;
+    // Workers asleep on `wake`, and whether the pool is being stopped; both changed under the
+    // mutex.
+    std::atomic<int> sleepers{0};
+    std::atomic<bool> stopping{false};
 };
 
 #endif
