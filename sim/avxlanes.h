@@ -46,11 +46,15 @@ struct AvxLanes {
     static D NotEqual(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_NEQ_UQ); }
     static D Select(D mask, D a, D b) { return _mm256_blendv_pd(b, a, mask); }
     static int Bits(D mask) { return _mm256_movemask_pd(mask); }
-    static int Same(F a, F b)
+    // Masks of the float lanes, from comparisons of their bits.
+    using FloatMask = __m128;
+    static FloatMask Same(F a, F b)
     {
-        return _mm_movemask_ps(
-            _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b))));
+        return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b)));
     }
+    static FloatMask And(FloatMask a, FloatMask b) { return _mm_and_ps(a, b); }
+    static D And(D a, D b) { return _mm256_and_pd(a, b); }
+    static int Bits(FloatMask mask) { return _mm_movemask_ps(mask); }
     static void Store(float* out, F v) { _mm_storeu_ps(out, v); }
     static void StorePairs(float* out, F x, F y)
     {

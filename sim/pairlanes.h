@@ -95,7 +95,7 @@ typename L::D Atan2(typename L::D a, typename L::D b)
 // The bearing theta = phi + Pi as libm's bits, where every double within AtanError of phi gives
 // one float: `vouched` holds the lanes where it does.
 template <class L>
-typename L::F Bearing(typename L::D phi, int& vouched)
+typename L::F Bearing(typename L::D phi, typename L::FloatMask& vouched)
 {
     const typename L::F low = L::ToFloat((phi - AtanError) + Pi);
     const typename L::F high = L::ToFloat((phi + AtanError) + Pi);
@@ -132,7 +132,8 @@ Forces<L> ForcesFrom(typename L::D x, typename L::D y, typename L::D rho, typena
 constexpr double Ordinary = 0x1p127;
 
 template <class L>
-typename L::F Component(typename L::D value, typename L::D tolerance, int& vouched)
+typename L::F Component(typename L::D value, typename L::D tolerance,
+                        typename L::FloatMask& vouched)
 {
     const typename L::F high = L::ToFloat(value + tolerance);
     vouched = L::Same(L::ToFloat(value - tolerance), high);
@@ -177,8 +178,7 @@ GroupSeparation<L> Separation(const PAIRARRAYS& bodies, const PAIRBODY& a, int j
     const D across = L::Widen(L::Splat(a.y) - L::Load(bodies.y + j));
     const D rho = L::Sqrt(x * x + across * across);
     const D d = L::Widen(L::Narrow(L::Widen(L::Narrow(rho)) * LengthScale));
-    const D contact =
-        (L::Splat(a.root) + L::Load(bodies.root + j)) * LengthScale * ContactFactor;
+    const D contact = (L::Splat(a.root) + L::Load(bodies.root + j)) * LengthScale * ContactFactor;
     return {x, across, rho, d, lanes & L::Bits(L::GreaterEqual(contact, d))};
 }
 
@@ -275,7 +275,7 @@ bool Pulls(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, Chunk<L>& chu
         }
         const F p =
             L::Narrow(L::Widen(ma * L::Load(bodies.mass + first + group * Width)) * MassScale);
-        int bearing, vouchedX, vouchedY;
+        typename L::FloatMask bearing, vouchedX, vouchedY;
         const F theta = Bearing<L>(chunk.phi[group], bearing);
         const Forces<L> forces = ForcesFrom<L>(chunk.x[group], chunk.y[group], chunk.rho[group],
                                                chunk.d[group], p, chunk.phi[group], theta);
@@ -284,12 +284,17 @@ bool Pulls(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, Chunk<L>& chu
         const F fy = Component<L>(forces.fy, tolerance, vouchedY);
         // Forces of 0, beyond Ordinary or NaN (from values beyond the floats, which the vector
         // lanes do not clamp) are left to libm.
-        const int ordinary = L::Bits(L::Less(L::Splat(0.0), forces.f)) &
-                             L::Bits(L::Less(forces.f, L::Splat(Ordinary)));
-        chunk.recheck[group] = pulled & ~(bearing & vouchedX & vouchedY & ordinary);
+        const int ordinary = L::Bits(
+            L::And(L::Less(L::Splat(0.0), forces.f), L::Less(forces.f, L::Splat(Ordinary))));
+        const int vouched = L::Bits(L::And(L::And(bearing, vouchedX), vouchedY)) & ordinary;
+        chunk.recheck[group] = pulled & ~vouched;
         rechecks |= chunk.recheck[group];
-        L::StorePairs(xy, L::Keep(pulled, L::DivideFloats(fx, ma), -0.0f),
-                      L::Keep(pulled, L::DivideFloats(fy, ma), -0.0f));
+        const F ax = L::DivideFloats(fx, ma);
+        const F ay = L::DivideFloats(fy, ma);
+        if (pulled == (1 << Width) - 1)
+            L::StorePairs(xy, ax, ay);
+        else
+            L::StorePairs(xy, L::Keep(pulled, ax, -0.0f), L::Keep(pulled, ay, -0.0f));
     }
     L::AddPairs(velocity, previous.xy + 2 * added, earlier - added);
     return rechecks != 0;

@@ -49,13 +49,15 @@ struct ScalarLanes {
         return result;
     }
     static int Bits(bool m) { return m; }
-    static int Same(F a, F b)
+    using FloatMask = bool;
+    static bool Same(F a, F b)
     {
         std::uint32_t u, v;
         std::memcpy(&u, &a, sizeof u);
         std::memcpy(&v, &b, sizeof v);
         return u == v;
     }
+    static bool And(bool a, bool b) { return a && b; }
     static void Store(float* out, F v) { *out = v; }
     static void StorePairs(float* out, F x, F y)
     {

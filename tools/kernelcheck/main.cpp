@@ -114,9 +114,9 @@ void Measure(const Pair& pair, Tally& tally)
     const double xd = double(pair.a.x - pair.b.x), yd = double(pair.b.y - pair.a.y);
     const D phi = Atan2<L>(x, y);
     tally.atan = std::max(tally.atan, std::fabs(first(phi) - std::atan2(xd, yd)) / AtanError);
-    int vouched;
+    typename L::FloatMask vouched;
     const F theta = Bearing<L>(phi, vouched);
-    if (!(vouched & 1)) return;
+    if (!(L::Bits(vouched) & 1)) return;
     float thetas[4];
     std::memcpy(thetas, &theta, sizeof(float) * Width);
     const Forces<L> forces = ForcesFrom<L>(x, y, rho, d, p, phi, theta);
