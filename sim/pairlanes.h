@@ -191,7 +191,7 @@ public:
         : groups((pairs + Width - 1) / Width),
           last(Full >> (groups * Width - pairs)),
           selfGroup(self >= first && self < first + pairs ? (self - first) / Width : -1),
-          selfLane(1 << ((self - first) % Width))
+          selfLane(selfGroup >= 0 ? 1 << ((self - first) % Width) : 0)
     {
     }
 
@@ -241,11 +241,13 @@ int Separate(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int first, i
     return lanes.Groups();
 }
 
+// atan2 of the groups that anything pulls: for the others (A itself, a body on A's point) it
+// would divide by zero.
 template <class L>
 void Bearings(Chunk<L>& chunk, int groups)
 {
     for (int group = 0; group < groups; ++group)
-        chunk.phi[group] = Atan2<L>(chunk.x[group], chunk.y[group]);
+        if (chunk.pulled[group]) chunk.phi[group] = Atan2<L>(chunk.x[group], chunk.y[group]);
 }
 
 // The pulls of the chunk's groups into `quotients`. Meanwhile the previous chunk's quotients,
