@@ -15,8 +15,9 @@ constexpr auto Watch = std::chrono::microseconds(300);
 template <typename Done>
 bool Watched(Done done)
 {
+    if (done()) return true;
     const auto until = std::chrono::steady_clock::now() + Watch;
-    for (int spins = 0;; ++spins) {
+    for (int spins = 1;; ++spins) {
         if (done()) return true;
         if (spins % 64 == 0 && std::chrono::steady_clock::now() > until) return false;
 #if defined(__x86_64__) || defined(__i386__)
@@ -50,11 +51,11 @@ int THREADPOOL::GetThreads() const
     return threads;
 }
 
-void THREADPOOL::Run(int total, int size, const std::function<void(int, int)>& work)
+void THREADPOOL::Share(JOB work, int total, int size)
 {
-    job = &work;
+    job = work;
     count = total;
-    grain = std::max(1, size);
+    grain = size;
     next = 0;
     // The calling thread takes one range; a worker joins for each further one, up to all.
     const int ranges = count / grain + (count % grain != 0);
@@ -69,12 +70,11 @@ void THREADPOOL::Run(int total, int size, const std::function<void(int, int)>& w
         const std::lock_guard<std::mutex> lock(mutex);
         wake.notify_all();
     }
-    Share();
+    Take();
     if (!Watched([this] { return pending.load(std::memory_order_acquire) == 0; })) {
         std::unique_lock<std::mutex> lock(mutex);
         finished.wait(lock, [this] { return pending.load(std::memory_order_acquire) == 0; });
     }
-    job = nullptr;
 }
 
 void THREADPOOL::Start()
@@ -125,7 +125,7 @@ void THREADPOOL::Serve(unsigned seen)
         // A ticket may belong to a later run than the one seen; taking it makes that run's
         // fields visible, so the work is that run's either way.
         if (tickets.fetch_sub(1, std::memory_order_acq_rel) <= 0) continue;
-        Share();
+        Take();
         if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             const std::lock_guard<std::mutex> lock(mutex);
             finished.notify_one();
@@ -133,8 +133,9 @@ void THREADPOOL::Serve(unsigned seen)
     }
 }
 
-void THREADPOOL::Share()
+// Takes ranges of the run until none is left.
+void THREADPOOL::Take()
 {
     for (int begin = next.fetch_add(grain); begin < count; begin = next.fetch_add(grain))
-        (*job)(begin, std::min(count, begin + grain));
+        job.call(job.work, begin, std::min(count, begin + grain));
 }

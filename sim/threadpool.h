@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -31,14 +30,36 @@ public:
     // cover [0, count), handed out in increasing order to the calling thread and the workers;
     // returns when every range is done. A run of one range stays on the calling thread. The work
     // must not throw. Runs come from one thread at a time.
-    void Run(int count, int grain, const std::function<void(int, int)>& work);
+    template <typename Work>
+    void Run(int count, int grain, const Work& work)
+    {
+        // Small systems step many times a frame: work for the calling thread alone costs
+        // nothing beyond the calls.
+        const int size = grain > 1 ? grain : 1;
+        if (count <= size || threads == 1) {
+            for (int begin = 0; begin < count; begin += size)
+                work(begin, begin + size < count ? begin + size : count);
+            return;
+        }
+        Share({&work, [](const void* job, int begin, int end) {
+                   (*static_cast<const Work*>(job))(begin, end);
+               }},
+              count, size);
+    }
 
 private:
+    // A run's work without its type.
+    struct JOB {
+        const void* work;
+        void (*call)(const void* work, int begin, int end);
+    };
+
+    void Share(JOB work, int count, int grain);
     void Start();
     void Stop();
     void Serve(unsigned seen);
     bool AwaitRun(unsigned& seen);
-    void Share();
+    void Take();
 
     int threads;
     bool started = false;
@@ -46,7 +67,7 @@ private:
 
     // The run in progress: written before `tickets` is set and `generation` counts it, and read
     // by a worker only after it has taken a ticket.
-    const std::function<void(int, int)>* job = nullptr;
+    JOB job{};
     int count = 0;
     int grain = 1;
     std::atomic<int> next{0};
