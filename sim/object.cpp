@@ -1,38 +1,16 @@
 #include "sim/object.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cfloat>
 #include <cmath>
 #include <optional>
 
+#include "sim/pair.h"
 #include "sim/pixels.h"
 
 namespace {
 
-// World distances are scaled to metres and masses to kilograms before the law of gravitation,
-// and the impulse goes back unscaled into world units per step.
-constexpr double LengthScale = 1495980000.0;
-constexpr double MassScale = 1.989e30 / 100;
-constexpr double Gravity = 6.67259e-13;
-// A body's contact radius is this times the fourth root of its mass.
-constexpr double ContactFactor = 0.5;
 // Erase never picks a body drawn this far from the pointer or farther.
 constexpr float EraseLimit = 1000000.0f;
-
-// A double result held as a float. Beyond the floats' range it stays at the largest finite
-// float: the product of two masses grown by merges times the mass scale passes it (from about
-// 1.3e5 each), and plain narrowing would put infinities, and through them NaN, into velocities.
-// Every value within the range narrows exactly as a plain conversion does.
-float Narrow(double value)
-{
-    return static_cast<float>(std::clamp(value, -double(FLT_MAX), double(FLT_MAX)));
-}
-
-double FourthRoot(float value)
-{
-    return std::sqrt(std::sqrt(static_cast<double>(value)));
-}
 
 // The world coordinate of a zoomed coordinate (a screen coordinate plus the camera offset). There
 // is none at zoom 0, nor at a zoom so small that the quotient leaves the floats; the callers then
@@ -63,54 +41,7 @@ Sint16 ToPixel(float coordinate)
     return WrapToSint16(TruncateToInt(coordinate));
 }
 
-float Separation(float dx, float dy)
-{
-    return OBJECTSYSTEM::Absolute(Narrow(std::sqrt(std::pow(dx, 2.0) + std::pow(dy, 2.0))));
-}
-
-// Lowers the value to `to` unless it is lower already.
-void LowerTo(std::atomic<int>& value, int to)
-{
-    int seen = value.load();
-    while (to < seen && !value.compare_exchange_weak(seen, to)) {
-    }
-}
-
-// The fourth roots of the masses taken anew for every pair, as the straightforward pass does.
-class FreshRoots {
-public:
-    explicit FreshRoots(const std::vector<OBJECT>& bodies) : objects(bodies) {}
-    double Of(int i) const { return FourthRoot(objects[i].GetMass()); }
-    void Merged(int, int) {}
-
-private:
-    const std::vector<OBJECT>& objects;
-};
-
 }  // namespace
-
-// The fourth roots of the masses kept per body, in array order, by the parallel pass: a root
-// changes only when its body absorbs another.
-class OBJECTSYSTEM::KeptRoots {
-public:
-    explicit KeptRoots(const std::vector<OBJECT>& bodies) : objects(bodies), roots(bodies.size())
-    {
-        for (std::size_t i = 0; i < bodies.size(); ++i) roots[i] = FourthRoot(bodies[i].GetMass());
-    }
-
-    double Of(int i) const { return roots[i]; }
-
-    // The survivor has a new mass, and the body at `removed` is gone.
-    void Merged(int survivor, int removed)
-    {
-        roots.erase(roots.begin() + removed);
-        roots[survivor] = FourthRoot(objects[survivor].GetMass());
-    }
-
-private:
-    const std::vector<OBJECT>& objects;
-    std::vector<double> roots;
-};
 
 void OBJECT::Calculate(CAMERA* camera)
 {
@@ -142,50 +73,6 @@ void OBJECT::Draw(CAMERA* camera)
     if (!WorldCoordinate(cx, z)) sx = HoldOnScreen(sx, display->GetWidth(VK_HERE));
     if (!WorldCoordinate(cy, z)) sy = HoldOnScreen(sy, display->GetHeight(VK_HERE));
     sprite->Scale(VK_HERE, ToPixel(sx), ToPixel(sy), scale, scale);
-}
-
-void OBJECT::Force(float fx, float fy)
-{
-    velocity.x += fx / mass;
-    velocity.y += fy / mass;
-}
-
-float OBJECT::GetMass() const
-{
-    return mass;
-}
-
-void OBJECT::GetPosition(float& x, float& y) const
-{
-    x = position.x;
-    y = position.y;
-}
-
-void OBJECT::GetTPosition(float& x, float& y) const
-{
-    x = tPosition.x;
-    y = tPosition.y;
-}
-
-void OBJECT::GetVelocity(float& x, float& y) const
-{
-    x = velocity.x;
-    y = velocity.y;
-}
-
-void OBJECT::SetMass(float m)
-{
-    mass = m;
-}
-
-void OBJECT::SetPosition(float x, float y)
-{
-    position = {x, y};
-}
-
-void OBJECT::SetVelocity(float x, float y)
-{
-    velocity = {x, y};
 }
 
 void OBJECT::SetDependencies(Velkorn* target, VelkornSprite* image)
@@ -258,132 +145,38 @@ void OBJECTSYSTEM::Erase(float x, float y)
     if (candidate >= 0) Remove(candidate);
 }
 
-// Positions stay fixed during the pair pass, and a turn that meets no contact only adds pulls to
-// its own body's velocity, which no other turn reads. So every turn before the first one that
-// meets a contact gives what it gives in array order, whenever it runs: those turns run side by
-// side, that one then runs in order, merges and all, and the rest goes the same way from the turn
-// after it.
 void OBJECTSYSTEM::Calculate()
 {
-    KeptRoots roots(objects);
-    // Where contacts come thick, most turns run ahead are run in vain and waking the workers
-    // costs more than it saves: the turns run side by side at a time double after a round
-    // without contact, and are twice the turns kept after one with.
-    int window = count;
-    int i = 0;
-    while (i < count) {
-        const int stop = i + std::min(window, count - i);
-        const int end = ApartTurns(i, stop, roots);
-        window = end == stop ? 2 * window : 2 * (end - i) + 1;
-        i = end;
-        if (i == stop) continue;
-        Turn(i, roots);
-        ++i;
-    }
+    pairs.Run(objects);
+    count = static_cast<int>(objects.size());
     Move();
 }
 
 void OBJECTSYSTEM::CalculateReference()
 {
-    FreshRoots roots(objects);
-    for (int i = 0; i < count; ++i) Turn(i, roots);
+    PAIRPASS::Reference(objects);
+    count = static_cast<int>(objects.size());
     Move();
 }
 
-void OBJECTSYSTEM::SetParallelism(int threads, int pairs)
+void OBJECTSYSTEM::SetParallelism(int threads, int pairsPerTask)
 {
-    workers.SetThreads(threads);
-    pairsPerTask = std::max(1, pairs);
+    pairs.SetParallelism(threads, pairsPerTask);
 }
 
-// Body i's turn, in array order: every other body pulls it or is absorbed by it.
-template <typename Roots>
-void OBJECTSYSTEM::Turn(int& i, Roots& roots)
+bool OBJECTSYSTEM::SetKernel(PAIRKERNEL kernel)
 {
-    for (int j = 0; j < count; ++j) {
-        if (j == i || !Interact(objects[i], roots.Of(i), objects[j], roots.Of(j))) continue;
-        Remove(j);
-        // A body standing before A moves A up with it; the scan goes on with the body that
-        // has taken B's place.
-        if (j < i) --i;
-        roots.Merged(i, j);
-        --j;
-    }
+    return pairs.SetKernel(kernel);
 }
 
-// Body i's turn on a copy, given up at its first contact or once a turn before it has met one.
-// True when it met none: the velocity is then the turn's result.
-bool OBJECTSYSTEM::ApartTurn(int i, const KeptRoots& roots, const std::atomic<int>& contact,
-                             VECTOR2& velocity) const
+const PAIRPASS& OBJECTSYSTEM::GetPairPass() const
 {
-    OBJECT body = objects[i];
-    for (int j = 0; j < count; ++j) {
-        if (j == i) continue;
-        if (contact.load(std::memory_order_relaxed) < i) return false;
-        if (Interact(body, roots.Of(i), objects[j], roots.Of(j))) return false;
-    }
-    body.GetVelocity(velocity.x, velocity.y);
-    return true;
-}
-
-// Runs the turns from `begin` to `end` side by side, each on a copy, and keeps the results of those
-// before the first turn that meets a contact. Returns that turn, or `end` when none meets one.
-int OBJECTSYSTEM::ApartTurns(int begin, int end, const KeptRoots& roots)
-{
-    std::vector<VECTOR2> velocities(end - begin);
-    std::atomic<int> contact{end};
-    workers.Run(end - begin, Grain(count - 1), [&](int first, int last) {
-        for (int i = begin + first; i < begin + last && i < contact.load(); ++i)
-            if (!ApartTurn(i, roots, contact, velocities[i - begin])) LowerTo(contact, i);
-    });
-    const int kept = contact.load();
-    for (int i = begin; i < kept; ++i)
-        objects[i].SetVelocity(velocities[i - begin].x, velocities[i - begin].y);
-    return kept;
+    return pairs;
 }
 
 void OBJECTSYSTEM::Move()
 {
     for (OBJECT& body : objects) body.Calculate(camera);
-}
-
-// How many bodies make one task when each costs this many pair evaluations.
-int OBJECTSYSTEM::Grain(int pairsPerBody) const
-{
-    return std::max(1, pairsPerTask / std::max(1, pairsPerBody));
-}
-
-// A's half of the pair, in A's turn, given both bodies' fourth roots of mass: A absorbs B when
-// they touch, else B pulls A. True when A absorbed B.
-bool OBJECTSYSTEM::Interact(OBJECT& a, double rootA, const OBJECT& b, double rootB)
-{
-    const float d = Narrow(Distance(a, b) * LengthScale);
-    const double contact = (rootA + rootB) * LengthScale * ContactFactor;
-    if (contact >= d) {
-        Merge(a, b);
-        return true;
-    }
-    if (d != 0) {
-        const float theta = Angle(a, b);
-        const float p = Narrow(a.GetMass() * b.GetMass() * MassScale);
-        const double f = Gravity * p / std::pow(static_cast<double>(d), 2.0);
-        a.Force(Narrow(f * std::sin(static_cast<double>(theta))),
-                Narrow(-f * std::cos(static_cast<double>(theta))));
-    }
-    return false;
-}
-
-// A takes B's mass and the two bodies' momentum, and keeps its own position.
-void OBJECTSYSTEM::Merge(OBJECT& a, const OBJECT& b)
-{
-    const float ma = a.GetMass();
-    const float mb = b.GetMass();
-    float vxa, vya, vxb, vyb;
-    a.GetVelocity(vxa, vya);
-    b.GetVelocity(vxb, vyb);
-    a.SetMass(ma + mb);
-    a.SetVelocity(0, 0);
-    a.Force(ma * vxa + mb * vxb, ma * vya + mb * vyb);
 }
 
 void OBJECTSYSTEM::Remove(int index)
@@ -409,7 +202,7 @@ int OBJECTSYSTEM::Usage() const
 
 float OBJECTSYSTEM::Absolute(float f)
 {
-    return f < 0 ? -f : f;
+    return ::Absolute(f);
 }
 
 float OBJECTSYSTEM::Angle(const OBJECT& a, const OBJECT& b)
@@ -417,8 +210,7 @@ float OBJECTSYSTEM::Angle(const OBJECT& a, const OBJECT& b)
     float xa, ya, xb, yb;
     a.GetPosition(xa, ya);
     b.GetPosition(xb, yb);
-    return static_cast<float>(
-        std::atan2(static_cast<double>(xa - xb), static_cast<double>(yb - ya)) + Pi);
+    return Bearing(xa, ya, xb, yb);
 }
 
 float OBJECTSYSTEM::Distance(const OBJECT& a, const OBJECT& b)

@@ -1,14 +1,13 @@
 #ifndef OBJECT_H
 #define OBJECT_H
 
-#include <atomic>
 #include <optional>
 #include <vector>
 
 #include "media/velkorn.h"
 #include "media/velkornsprite.h"
 #include "sim/camera.h"
-#include "sim/threadpool.h"
+#include "sim/pairpass.h"
 #include "sim/vector2.h"
 
 // A star: a point mass moving through the world. Besides its true position it keeps the position
@@ -43,6 +42,51 @@ private:
     VECTOR2 tPosition;
 };
 
+// The pair pass reads and writes bodies in its innermost loops.
+inline void OBJECT::Force(float fx, float fy)
+{
+    velocity.x += fx / mass;
+    velocity.y += fy / mass;
+}
+
+inline float OBJECT::GetMass() const
+{
+    return mass;
+}
+
+inline void OBJECT::GetPosition(float& x, float& y) const
+{
+    x = position.x;
+    y = position.y;
+}
+
+inline void OBJECT::GetTPosition(float& x, float& y) const
+{
+    x = tPosition.x;
+    y = tPosition.y;
+}
+
+inline void OBJECT::GetVelocity(float& x, float& y) const
+{
+    x = velocity.x;
+    y = velocity.y;
+}
+
+inline void OBJECT::SetMass(float m)
+{
+    mass = m;
+}
+
+inline void OBJECT::SetPosition(float x, float y)
+{
+    position = {x, y};
+}
+
+inline void OBJECT::SetVelocity(float x, float y)
+{
+    velocity = {x, y};
+}
+
 // All stars and their physics: in every step each star pulls on every other by Newton's law,
 // stars that touch merge, and then every star moves. The array order decides the order of the
 // pair pass, which body survives a merge, which of two equally near bodies Erase removes, and the
@@ -56,17 +100,17 @@ public:
     // Removes the star drawn nearest to a screen point.
     void Erase(float x, float y);
     // One step: the pair pass, then every star's own step. The pair pass shares its turns out
-    // among threads where no merge can reach them; the results are those of CalculateReference,
-    // to the bit.
+    // among threads where no merge can reach them and evaluates the pulls with a kernel; the
+    // results are those of CalculateReference, to the bit.
     void Calculate();
     // The same step with the straightforward pair pass: every turn in array order, on the
     // calling thread.
     void CalculateReference();
-    // How many threads the pair pass may use, the calling one included, and how many pair
-    // evaluations one thread takes on at a time at least: a system too small for two such tasks
-    // runs on the calling thread alone.
-    void SetParallelism(int threads, int pairsPerTask = DefaultPairsPerTask);
-    static constexpr int DefaultPairsPerTask = 2048;
+    // The pair pass's threads and kernel (sim/pairpass.h).
+    void SetParallelism(int threads, int pairsPerTask = PAIRPASS::DefaultPairsPerTask);
+    static constexpr int DefaultPairsPerTask = PAIRPASS::DefaultPairsPerTask;
+    bool SetKernel(PAIRKERNEL kernel);
+    const PAIRPASS& GetPairPass() const;
     void Draw();
     // Whether the stars' scaled images are kept for drawing again (the default) or made anew for
     // every star in every frame.
@@ -82,28 +126,17 @@ public:
     const std::vector<OBJECT>& GetObjects() const;
 
 private:
-    class KeptRoots;
-
     std::optional<VECTOR2> WorldPoint(float x, float y) const;
-    static bool Interact(OBJECT& a, double rootA, const OBJECT& b, double rootB);
-    static void Merge(OBJECT& a, const OBJECT& b);
-    template <typename Roots>
-    void Turn(int& i, Roots& roots);
-    bool ApartTurn(int i, const KeptRoots& roots, const std::atomic<int>& contact,
-                   VECTOR2& velocity) const;
-    int ApartTurns(int begin, int end, const KeptRoots& roots);
     void Move();
     void Remove(int index);
-    int Grain(int pairsPerBody) const;
 
     Velkorn* display = nullptr;
     CAMERA* camera = nullptr;
     VelkornSprite star;
     std::vector<OBJECT> objects;
     int count = 0;
-    // The pair pass's threads; they start at the first step that has work for them.
-    THREADPOOL workers;
-    int pairsPerTask = DefaultPairsPerTask;
+    // Its threads start at the first step that has work for them.
+    PAIRPASS pairs;
 };
 
 #endif

@@ -1,7 +1,32 @@
 #include "sim/threadpool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
+
+namespace {
+
+// How long a worker watches for the next run before it sleeps, and the caller for its workers
+// before it sleeps: longer than the ordered stretches between the runs of one pass, short beside
+// a frame.
+constexpr auto Watch = std::chrono::microseconds(300);
+
+// Spins until `done` answers true or the watch is over; true in the first case.
+template <typename Done>
+bool Watched(Done done)
+{
+    if (done()) return true;
+    const auto until = std::chrono::steady_clock::now() + Watch;
+    for (int spins = 1;; ++spins) {
+        if (done()) return true;
+        if (spins % 64 == 0 && std::chrono::steady_clock::now() > until) return false;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
+
+}  // namespace
 
 int THREADPOOL::Cores()
 {
@@ -26,35 +51,39 @@ int THREADPOOL::GetThreads() const
     return threads;
 }
 
-void THREADPOOL::Run(int total, int size, const std::function<void(int, int)>& work)
+void THREADPOOL::Share(JOB work, int total, int size)
 {
-    std::unique_lock<std::mutex> lock(mutex);
-    job = &work;
+    job = work;
     count = total;
-    grain = std::max(1, size);
+    grain = size;
     next = 0;
-    // The calling thread takes one range; a worker is woken for each further one, up to all.
+    // The calling thread takes one range; a worker joins for each further one, up to all.
     const int ranges = count / grain + (count % grain != 0);
     if (threads > 1 && ranges > 1 && !started) Start();
-    tickets = std::max(0, std::min(ranges - 1, static_cast<int>(workers.size())));
-    pending = tickets;
-    const int woken = tickets;
-    // Woken after the mutex is free, so that they need not wait for it at once.
-    lock.unlock();
-    for (int worker = 0; worker < woken; ++worker) wake.notify_one();
-    Share();
-    lock.lock();
-    finished.wait(lock, [this] { return pending == 0; });
-    job = nullptr;
+    const int joining = std::max(0, std::min(ranges - 1, static_cast<int>(workers.size())));
+    pending.store(joining, std::memory_order_relaxed);
+    tickets.store(joining, std::memory_order_release);
+    // A worker counts itself asleep before it looks at the generation for the last time, so
+    // either it sees this run or this thread sees it asleep.
+    generation.fetch_add(1);
+    if (joining > 0 && sleepers.load() > 0) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        wake.notify_all();
+    }
+    Take();
+    if (!Watched([this] { return pending.load(std::memory_order_acquire) == 0; })) {
+        std::unique_lock<std::mutex> lock(mutex);
+        finished.wait(lock, [this] { return pending.load(std::memory_order_acquire) == 0; });
+    }
 }
 
-// Called with the mutex held, so the workers wait for the run that starts them.
 void THREADPOOL::Start()
 {
     started = true;
     try {
-        for (int i = 1; i < threads; ++i)
-            workers.emplace_back(&THREADPOOL::Serve, this);
+        // The workers watch for runs after the last one so far, which they took no part in.
+        const unsigned seen = generation.load(std::memory_order_relaxed);
+        for (int i = 1; i < threads; ++i) workers.emplace_back(&THREADPOOL::Serve, this, seen);
     } catch (const std::system_error&) {
         // Without more threads the runs are shared among the workers there are, or done by the
         // calling thread alone.
@@ -74,22 +103,39 @@ void THREADPOOL::Stop()
     stopping = false;
 }
 
-void THREADPOOL::Serve()
+// Waits for a run after the one numbered `seen`; false when the pool stops instead.
+bool THREADPOOL::AwaitRun(unsigned& seen)
 {
-    std::unique_lock<std::mutex> lock(mutex);
+    const auto moved = [&] { return stopping || generation.load() != seen; };
+    if (!Watched(moved)) {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++sleepers;
+        wake.wait(lock, moved);
+        --sleepers;
+    }
+    if (stopping) return false;
+    seen = generation.load();
+    return true;
+}
+
+void THREADPOOL::Serve(unsigned seen)
+{
     for (;;) {
-        wake.wait(lock, [this] { return stopping || tickets > 0; });
-        if (stopping) return;
-        --tickets;
-        lock.unlock();
-        Share();
-        lock.lock();
-        if (--pending == 0) finished.notify_one();
+        if (!AwaitRun(seen)) return;
+        // A ticket may belong to a later run than the one seen; taking it makes that run's
+        // fields visible, so the work is that run's either way.
+        if (tickets.fetch_sub(1, std::memory_order_acq_rel) <= 0) continue;
+        Take();
+        if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            finished.notify_one();
+        }
     }
 }
 
-void THREADPOOL::Share()
+// Takes ranges of the run until none is left.
+void THREADPOOL::Take()
 {
     for (int begin = next.fetch_add(grain); begin < count; begin = next.fetch_add(grain))
-        (*job)(begin, std::min(count, begin + grain));
+        job.call(job.work, begin, std::min(count, begin + grain));
 }

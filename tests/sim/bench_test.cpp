@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/pairkernel.h"
 #include "simtest.h"
 
 namespace {
@@ -60,8 +61,8 @@ Outcome RunBench(const std::vector<std::string>& arguments, const std::string& i
 std::string Line(const Body& body)
 {
     char text[200];
-    std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g %.9g\n", body.x, body.y, body.vx,
-                  body.vy, body.mass);
+    std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g %.9g\n", body.x, body.y, body.vx, body.vy,
+                  body.mass);
     return text;
 }
 
@@ -93,14 +94,26 @@ bool OnlyTimings(const std::string& err)
     std::string line;
     std::vector<std::string> said;
     while (std::getline(lines, line)) said.push_back(line);
-    std::set<std::string> passes = {"reference pass", "parallel pass, 1 thread"};
-    for (int threads = 2; threads <= 64; ++threads)
-        passes.insert("parallel pass, " + std::to_string(threads) + " threads");
-    const char* steps = "drovna-bench: %d %*[steps] from %*d bodies (%63[^)]): %lf ms, "
-                        "%*g steps/s, %*g pairs/s%n";
+    // The parallel pass also says what share of the pairs its kernel left to libm.
+    std::set<std::string> parallel, plain = {"reference pass"};
+    for (int threads = 1; threads <= 64; ++threads) {
+        const std::string counted =
+            std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+        for (const char* kernel : {"scalar", "vector"})
+            parallel.insert(std::string("parallel pass, ") + kernel + " kernel, " + counted);
+        plain.insert("algebraic pass, " + counted);
+    }
+    const char* steps =
+        "drovna-bench: %d %*[steps] from %*d bodies (%63[^)]): %lf ms, "
+        "%*g steps/s, %*g pairs/s%n";
+    const char* stepsToLibm =
+        "drovna-bench: %d %*[steps] from %*d bodies (%63[^)]): %lf ms, "
+        "%*g steps/s, %*g pairs/s, %*g of them to libm%n";
     const char* frames = "drovna-bench: %d %*[frames] (%63[^)]): %lf ms, %*g ms/frame%n";
     std::size_t at = 0;
-    if (at < said.size() && Reads(said[at], steps, passes)) ++at;
+    if (at < said.size() &&
+        (Reads(said[at], stepsToLibm, parallel) || Reads(said[at], steps, plain)))
+        ++at;
     if (at < said.size() && Reads(said[at], frames, {"cached", "uncached"})) ++at;
     return at == said.size();
 }
@@ -122,9 +135,12 @@ std::string Crowd(int count)
 
 // A pair that merges, a pair that pulls, a body off the view and one with fractions.
 const Body Scenario[] = {
-    {0, 0, 1, 0, 16},      {1.4f, 0, 0, 17, 1},
-    {200, 100, 0, 0, 512}, {230, 140, 0.25f, -0.125f, 4},
-    {-3000, 900.5f, 0.1f, 0.2f, 1}, {600.123f, 300.987f, -1.5f, 2.75f, 256},
+    {0, 0, 1, 0, 16},
+    {1.4f, 0, 0, 17, 1},
+    {200, 100, 0, 0, 512},
+    {230, 140, 0.25f, -0.125f, 4},
+    {-3000, 900.5f, 0.1f, 0.2f, 1},
+    {600.123f, 300.987f, -1.5f, 2.75f, 256},
 };
 
 using BenchTest = SystemTest;
@@ -222,11 +238,18 @@ TEST_F(BenchTest, EveryPassAndDrawingPrintTheReferencesBodies)
     } scenarios[] = {
         {"a crowd", {"--steps", "6"}, Crowd(300)},
         {"stars over the screen",
-         {"--random", "400", "--seed", "5", "--layout", "screen", "--steps", "3"}, ""},
+         {"--random", "400", "--seed", "5", "--layout", "screen", "--steps", "3"},
+         ""},
     };
-    const std::vector<std::vector<std::string>> variants = {
-        {}, {"--threads", "1"}, {"--threads", "3"}, {"--draw"}, {"--draw", "--uncached"},
-        {"--frames", "2", "--threads", "2"}};
+    std::vector<std::vector<std::string>> variants = {{},
+                                                      {"--threads", "1"},
+                                                      {"--threads", "3"},
+                                                      {"--draw"},
+                                                      {"--draw", "--uncached"},
+                                                      {"--frames", "2", "--threads", "2"},
+                                                      {"--kernel", "scalar"},
+                                                      {"--kernel", "auto"}};
+    if (Supported(PAIRKERNEL::Vector)) variants.push_back({"--kernel", "vector", "--threads", "2"});
     for (const auto& scenario : scenarios) {
         SCOPED_TRACE(scenario.name);
         std::vector<std::string> reference = scenario.scenario;
@@ -247,14 +270,37 @@ TEST_F(BenchTest, EveryPassAndDrawingPrintTheReferencesBodies)
             EXPECT_EQ(outcome.out, expected.out);
         }
     }
-    EXPECT_LT(ParseBodies(RunBench({"--steps", "6", "--reference"}, Crowd(300)).out).size(),
-              150u);
+    EXPECT_LT(ParseBodies(RunBench({"--steps", "6", "--reference"}, Crowd(300)).out).size(), 150u);
+}
+
+// The comparison step pulls by dx / r^3 and sums in another order: not the same bits, but the same
+// motion within the roundings of float sums of pulls.
+TEST_F(BenchTest, TheAlgebraicPassMovesTheBodiesAsTheReferenceDoes)
+{
+    const std::vector<std::string> scenario = {"--random", "60", "--seed", "4", "--steps", "3"};
+    std::vector<std::string> reference = scenario, algebraic = scenario;
+    reference.push_back("--reference");
+    algebraic.insert(algebraic.end(), {"--algebraic", "--threads", "2"});
+    const Outcome expected = RunBench(reference, "");
+    const Outcome outcome = RunBench(algebraic, "");
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(OnlyTimings(outcome.err)) << outcome.err;
+    const std::vector<Body> want = ParseBodies(expected.out), got = ParseBodies(outcome.out);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(got[i].x, want[i].x);
+        EXPECT_FLOAT_EQ(got[i].y, want[i].y);
+        EXPECT_NEAR(got[i].vx, want[i].vx, 1e-9 + 1e-6 * std::abs(want[i].vx));
+        EXPECT_NEAR(got[i].vy, want[i].vy, 1e-9 + 1e-6 * std::abs(want[i].vy));
+        EXPECT_EQ(got[i].mass, want[i].mass);
+    }
 }
 
 TEST_F(BenchTest, TheScreenLayoutSpreadsStarsOverTheScreenApart)
 {
-    const std::vector<std::string> arguments = {"--random", "1000", "--seed", "2", "--layout",
-                                                "screen", "--steps", "0"};
+    const std::vector<std::string> arguments = {"--random", "1000",   "--seed",  "2",
+                                                "--layout", "screen", "--steps", "0"};
     const Outcome first = RunBench(arguments, "");
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.err, "");
@@ -283,15 +329,13 @@ TEST_F(BenchTest, TheScreenLayoutSpreadsStarsOverTheScreenApart)
 
 TEST_F(BenchTest, ReportsTheStepsAndFramesItTimed)
 {
-    const Outcome outcome =
-        RunBench({"--random", "30", "--steps", "2", "--draw", "--frames", "3", "--threads", "2"},
-                 "");
+    const Outcome outcome = RunBench(
+        {"--random", "30", "--steps", "2", "--draw", "--frames", "3", "--threads", "2"}, "");
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_TRUE(OnlyTimings(outcome.err)) << outcome.err;
-    EXPECT_EQ(outcome.err.rfind("drovna-bench: 2 steps from 30 bodies (parallel pass, 2 threads): ",
-                                0),
-              0u)
+    EXPECT_EQ(outcome.err.rfind("drovna-bench: 2 steps from 30 bodies (parallel pass, ", 0), 0u)
         << outcome.err;
+    EXPECT_NE(outcome.err.find(" kernel, 2 threads): "), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find("\ndrovna-bench: 5 frames (cached): "), std::string::npos)
         << outcome.err;
     const Outcome uncached = RunBench({"--random", "30", "--frames", "1", "--uncached"}, "");
@@ -342,6 +386,10 @@ TEST_F(BenchTest, BadInputIsNamedAndEndsWithStatusTwo)
         {{"--layout", "screen"}, "", "--layout goes with --random"},
         {{"--uncached"}, "", "--uncached goes with --draw or --frames"},
         {{"--reference", "--draw", "--frames"}, "", "--frames needs a value"},
+        {{"--kernel", "simd"}, "", "--kernel needs auto, scalar or vector"},
+        {{"--reference", "--kernel", "scalar"}, "", "--kernel goes with the parallel pass"},
+        {{"--algebraic", "--kernel", "auto"}, "", "--kernel goes with the parallel pass"},
+        {{"--algebraic", "--frames", "1"}, "", "--algebraic goes without"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named);

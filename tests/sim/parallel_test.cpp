@@ -83,8 +83,13 @@ std::vector<Scenario> Scenarios()
          With({{0, 0, 0, 0, 16}}, With(Sparse(3, 3, 50, 50), {{-1.4f, 0, 0, 0, 1}})), 10, 10},
         // Body 3 of 4 absorbs the last.
         {"a middle body and the last merge",
-         {{-40, 0, 0, 0, 1}, {40, 0, 0, 0, 2}, {0, 40, 0, 0, 4}, {0, 0, 0, 0, 16}, {0, 1.4f, 0, 0, 1}},
-         4, 4},
+         {{-40, 0, 0, 0, 1},
+          {40, 0, 0, 0, 2},
+          {0, 40, 0, 0, 4},
+          {0, 0, 0, 0, 16},
+          {0, 1.4f, 0, 0, 1}},
+         4,
+         4},
         // The first absorbs the second and, grown, the third, which it did not touch before.
         {"a grown body absorbs again",
          With({{0, 0, 0, 0, 16}, {1.4f, 0, 0, 0, 1}, {-1.51f, 0, 0, 0, 1}}, Sparse(2, 1, 50, 50)),
@@ -92,7 +97,8 @@ std::vector<Scenario> Scenarios()
         // The first passes the second by, grows into it by absorbing the third, and in the
         // second's turn the second absorbs the first, which stands before it.
         {"a later body absorbs a grown one",
-         With(Sparse(2, 2), {{100, 0, 0, 0, 16}, {101.6f, 0, 0, 0, 1}, {98.1f, 0, 0, 0, 16}}), 5, 5},
+         With(Sparse(2, 2), {{100, 0, 0, 0, 16}, {101.6f, 0, 0, 0, 1}, {98.1f, 0, 0, 0, 16}}), 5,
+         5},
         // A bunch merges at once; two bodies fly into what it became in later steps.
         {"bodies fly into a merged bunch later",
          With(Crowd(8, 0.1f, 2), {{9, 0, -3, 0, 8}, {-11, 0, 3, 0, 2}}), 3, 1},
@@ -106,7 +112,8 @@ struct Threads {
 
 // One pair per task shares out every turn of even the smallest system; the default task size
 // shares out only larger ones.
-const Threads ThreadCounts[] = {{1, 1}, {2, 1}, {3, 1}, {8, 1}, {8, OBJECTSYSTEM::DefaultPairsPerTask}};
+const Threads ThreadCounts[] = {
+    {1, 1}, {2, 1}, {3, 1}, {8, 1}, {8, OBJECTSYSTEM::DefaultPairsPerTask}};
 
 class ParallelTest : public SystemTest {
 protected:
@@ -134,14 +141,18 @@ TEST_F(ParallelTest, GivesTheStraightforwardPassesBitsStepByStep)
         EXPECT_EQ(left.front(), scenario.afterFirst);
         EXPECT_EQ(left.back(), scenario.afterLast);
 
-        for (const Threads& threads : ThreadCounts) {
-            SCOPED_TRACE(testing::Message() << threads.count << " threads, " << threads.pairsPerTask
-                                            << " pairs per task");
-            OBJECTSYSTEM& parallel = Loaded(scenario.bodies);
-            parallel.SetParallelism(threads.count, threads.pairsPerTask);
-            for (int step = 0; step < Steps; ++step) {
-                parallel.Calculate();
-                ASSERT_EQ(Bits(parallel), expected[step]) << "step " << step + 1;
+        for (const PAIRKERNEL kernel : RunnableKernels()) {
+            for (const Threads& threads : ThreadCounts) {
+                SCOPED_TRACE(testing::Message()
+                             << KernelName(kernel) << ", " << threads.count << " threads, "
+                             << threads.pairsPerTask << " pairs per task");
+                OBJECTSYSTEM& parallel = Loaded(scenario.bodies);
+                parallel.SetParallelism(threads.count, threads.pairsPerTask);
+                parallel.SetKernel(kernel);
+                for (int step = 0; step < Steps; ++step) {
+                    parallel.Calculate();
+                    ASSERT_EQ(Bits(parallel), expected[step]) << "step " << step + 1;
+                }
             }
         }
     }
@@ -152,18 +163,22 @@ TEST_F(ParallelTest, GivesTheStraightforwardPassesBitsStepByStep)
 TEST_F(ParallelTest, GivesTheStraightforwardPassesBitsForAManyBodiedCrowd)
 {
     const std::vector<Body> bodies = Crowd(400, 150, 3);
-    OBJECTSYSTEM& reference = Loaded(bodies);
-    OBJECTSYSTEM& parallel = Loaded(bodies);
-    parallel.SetParallelism(8);
-    int merged = 0;
-    for (int step = 0; step < Steps; ++step) {
-        const int before = reference.Usage();
-        reference.CalculateReference();
-        parallel.Calculate();
-        ASSERT_EQ(Bits(parallel), Bits(reference)) << "step " << step + 1;
-        merged += before > reference.Usage();
+    for (const PAIRKERNEL kernel : RunnableKernels()) {
+        SCOPED_TRACE(KernelName(kernel));
+        OBJECTSYSTEM& reference = Loaded(bodies);
+        OBJECTSYSTEM& parallel = Loaded(bodies);
+        parallel.SetParallelism(8);
+        parallel.SetKernel(kernel);
+        int merged = 0;
+        for (int step = 0; step < Steps; ++step) {
+            const int before = reference.Usage();
+            reference.CalculateReference();
+            parallel.Calculate();
+            ASSERT_EQ(Bits(parallel), Bits(reference)) << "step " << step + 1;
+            merged += before > reference.Usage();
+        }
+        EXPECT_EQ(merged, Steps);
     }
-    EXPECT_EQ(merged, Steps);
 }
 
 }  // namespace

@@ -35,6 +35,18 @@ StarDirectory::~StarDirectory()
     rmdir(path.c_str());
 }
 
+std::vector<PAIRKERNEL> RunnableKernels()
+{
+    std::vector<PAIRKERNEL> kernels = {PAIRKERNEL::Scalar};
+    if (Supported(PAIRKERNEL::Vector)) kernels.push_back(PAIRKERNEL::Vector);
+    return kernels;
+}
+
+std::string KernelName(PAIRKERNEL kernel)
+{
+    return kernel == PAIRKERNEL::Scalar ? "scalar kernel" : "vector kernel";
+}
+
 OBJECTSYSTEM& LastingSystem()
 {
     static auto* systems = new std::vector<std::unique_ptr<OBJECTSYSTEM>>;
@@ -81,8 +93,8 @@ void SimTest::View(float x, float y, float zoom)
 
 bool SimTest::Lighting::operator==(const Lighting& other) const
 {
-    return count == other.count && left == other.left && top == other.top &&
-           right == other.right && bottom == other.bottom;
+    return count == other.count && left == other.left && top == other.top && right == other.right &&
+           bottom == other.bottom;
 }
 
 SimTest::Lighting SimTest::LitPixels() const

@@ -4,6 +4,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "media/velkorn.h"
 #include "media/velkornsprite.h"
@@ -11,6 +12,7 @@
 #include "screen.h"
 #include "sim/camera.h"
 #include "sim/object.h"
+#include "sim/pairkernel.h"
 
 // A directory of its own holding data/star.png (a white square), made the working directory
 // for the object's life, as the program runs from the directory that holds data/.
@@ -76,6 +78,10 @@ private:
     SDL_Surface* pixel = nullptr;
     Velkorn pointContext;
 };
+
+// Every pair kernel this processor runs, and its name.
+std::vector<PAIRKERNEL> RunnableKernels();
+std::string KernelName(PAIRKERNEL kernel);
 
 struct Body {
     float x, y, vx, vy, mass;

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "algebraic.h"
 #include "media/velkorn.h"
 #include "options.h"
 #include "scenario.h"
@@ -60,14 +61,21 @@ void SetUpView()
 
 // A body's values as a scenario line: every number with nine significant digits, which a float
 // reads back from exactly.
+std::string Line(const ScenarioBody& body)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g %.9g", body.x, body.y, body.vx, body.vy,
+                  body.mass);
+    return text;
+}
+
 std::string Line(const OBJECT& body)
 {
-    float x, y, vx, vy;
-    body.GetPosition(x, y);
-    body.GetVelocity(vx, vy);
-    char text[160];
-    std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g %.9g", x, y, vx, vy, body.GetMass());
-    return text;
+    ScenarioBody values;
+    body.GetPosition(values.x, values.y);
+    body.GetVelocity(values.vx, values.vy);
+    values.mass = body.GetMass();
+    return Line(values);
 }
 
 void Print(const OBJECTSYSTEM& system)
@@ -101,14 +109,12 @@ void RequireFinite(const OBJECTSYSTEM& system, int step)
                             " is not finite: " + Line(bodies[i]));
 }
 
-void Step(const BenchOptions& options, Timings& timings)
+// Times one step of `bodies` bodies.
+template <typename Stepping>
+void Step(double bodies, Timings& timings, Stepping step)
 {
-    const double bodies = System.Usage();
     const Clock::time_point start = Clock::now();
-    if (options.reference)
-        System.CalculateReference();
-    else
-        System.Calculate();
+    step();
     timings.stepping += Clock::now() - start;
     timings.pairs += bodies * (bodies - 1);
     ++timings.steps;
@@ -130,17 +136,42 @@ std::string Counted(int count, const std::string& thing)
     return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
 }
 
-void Report(const BenchOptions& options, const Timings& timings, int bodies)
+PAIRKERNEL KernelOf(const BenchOptions& options)
+{
+    switch (options.kernel) {
+        case KernelChoice::Scalar:
+            return PAIRKERNEL::Scalar;
+        case KernelChoice::Vector:
+            return PAIRKERNEL::Vector;
+        case KernelChoice::Auto:
+            break;
+    }
+    return BestKernel();
+}
+
+std::string PassName(const BenchOptions& options)
+{
+    const std::string threads = Counted(*options.threads, "thread");
+    if (options.reference) return "reference pass";
+    if (options.algebraic) return "algebraic pass, " + threads;
+    const char* kernel = KernelOf(options) == PAIRKERNEL::Vector ? "vector" : "scalar";
+    return std::string("parallel pass, ") + kernel + " kernel, " + threads;
+}
+
+// For the parallel pass, the share of the pairs that the kernel left to libm.
+void Report(const BenchOptions& options, const Timings& timings, int bodies, long long fallbacks)
 {
     if (timings.steps > 0) {
         const double ms = Milliseconds(timings.stepping);
-        const std::string pass = options.reference
-                                     ? "reference pass"
-                                     : "parallel pass, " + Counted(*options.threads, "thread");
-        std::fprintf(stderr, "drovna-bench: %s from %d bodies (%s): %.3f ms, %.4g steps/s, %.4g "
-                     "pairs/s\n",
-                     Counted(timings.steps, "step").c_str(), bodies, pass.c_str(), ms,
+        std::fprintf(stderr,
+                     "drovna-bench: %s from %d bodies (%s): %.3f ms, %.4g steps/s, %.4g "
+                     "pairs/s",
+                     Counted(timings.steps, "step").c_str(), bodies, PassName(options).c_str(), ms,
                      timings.steps * 1000 / ms, timings.pairs * 1000 / ms);
+        if (!options.reference && !options.algebraic)
+            std::fprintf(stderr, ", %.3g of them to libm",
+                         timings.pairs > 0 ? fallbacks / timings.pairs : 0.0);
+        std::fprintf(stderr, "\n");
     }
     if (timings.frames > 0) {
         const double ms = Milliseconds(timings.drawing);
@@ -157,19 +188,36 @@ void Run(const BenchOptions& options, const std::vector<ScenarioBody>& bodies)
     SetUpView();
     System.Load(&Display, &Camera);
     System.SetParallelism(*options.threads);
+    System.SetKernel(KernelOf(options));
     System.SetCaching(!options.uncached);
     for (const ScenarioBody& body : bodies) System.Add(body.x, body.y, body.vx, body.vy, body.mass);
     Timings timings;
     for (int step = 1; step <= options.steps; ++step) {
-        Step(options, timings);
+        Step(System.Usage(), timings, [&] {
+            if (options.reference)
+                System.CalculateReference();
+            else
+                System.Calculate();
+        });
         if (options.checkFinite) RequireFinite(System, step);
         if (options.draw) Frame(timings);
     }
     for (int frame = 0; frame < options.frames; ++frame) Frame(timings);
     Print(System);
-    Report(options, timings, static_cast<int>(bodies.size()));
+    Report(options, timings, static_cast<int>(bodies.size()), System.GetPairPass().Fallbacks());
     Display.Quit(VK_HERE);
     SDL_Quit();
+}
+
+void RunAlgebraic(const BenchOptions& options, const std::vector<ScenarioBody>& bodies)
+{
+    ALGEBRAIC system(bodies);
+    THREADPOOL threads(*options.threads);
+    Timings timings;
+    for (int step = 1; step <= options.steps; ++step)
+        Step(bodies.size(), timings, [&] { system.Step(threads); });
+    for (const ScenarioBody& body : system.Bodies()) std::printf("%s\n", Line(body).c_str());
+    Report(options, timings, static_cast<int>(bodies.size()), 0);
 }
 
 }  // namespace
@@ -187,9 +235,17 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!options.threads) options.threads = THREADPOOL::Cores();
+    if (options.kernel == KernelChoice::Vector && !Supported(PAIRKERNEL::Vector)) {
+        std::fprintf(stderr, "drovna-bench: --kernel vector needs a processor with AVX2 and FMA\n");
+        return 2;
+    }
     if (!options.root.empty() && chdir(options.root.c_str()) != 0) {
         std::fprintf(stderr, "drovna-bench: --root: cannot change to '%s'\n", options.root.c_str());
         return 2;
+    }
+    if (options.algebraic) {
+        RunAlgebraic(options, bodies);
+        return 0;
     }
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     try {

@@ -24,6 +24,14 @@ int Count(const std::string& flag, const std::string& text)
     return ParseNumber<int>(flag, text, 0, INT_MAX, "a whole number of 0 or more");
 }
 
+KernelChoice ParseKernel(const std::string& text)
+{
+    if (text == "auto") return KernelChoice::Auto;
+    if (text == "scalar") return KernelChoice::Scalar;
+    if (text == "vector") return KernelChoice::Vector;
+    throw UsageError("--kernel needs auto, scalar or vector, not '" + text + "'");
+}
+
 Layout ParseLayout(const std::string& text)
 {
     if (text == "grid") return Layout::Grid;
@@ -38,6 +46,7 @@ BenchOptions ParseOptions(const std::vector<std::string>& arguments)
     BenchOptions options;
     bool seeded = false;
     bool laidOut = false;
+    bool kernelNamed = false;
     const std::map<std::string, std::function<void(const std::string&)>> flags = {
         {"--steps", [&](const std::string& text) { options.steps = Count("--steps", text); }},
         {"--random", [&](const std::string& text) { options.random = Count("--random", text); }},
@@ -59,12 +68,18 @@ BenchOptions ParseOptions(const std::vector<std::string>& arguments)
                  ParseNumber<int>("--threads", text, 1, 1024, "a whole number from 1 to 1024");
          }},
         {"--frames", [&](const std::string& text) { options.frames = Count("--frames", text); }},
+        {"--kernel",
+         [&](const std::string& text) {
+             options.kernel = ParseKernel(text);
+             kernelNamed = true;
+         }},
     };
     const std::map<std::string, std::function<void()>> switches = {
         {"--reference", [&] { options.reference = true; }},
         {"--draw", [&] { options.draw = true; }},
         {"--uncached", [&] { options.uncached = true; }},
         {"--check-finite", [&] { options.checkFinite = true; }},
+        {"--algebraic", [&] { options.algebraic = true; }},
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const auto on = switches.find(arguments[i]);
@@ -81,5 +96,12 @@ BenchOptions ParseOptions(const std::vector<std::string>& arguments)
     if (laidOut && !options.random) throw UsageError("--layout goes with --random");
     if (options.uncached && !options.draw && options.frames == 0)
         throw UsageError("--uncached goes with --draw or --frames");
+    if (kernelNamed && (options.reference || options.algebraic))
+        throw UsageError("--kernel goes with the parallel pass, not --reference or --algebraic");
+    if (options.algebraic &&
+        (options.reference || options.draw || options.frames > 0 || options.checkFinite))
+        throw UsageError(
+            "--algebraic goes without --reference, --draw, --frames and "
+            "--check-finite");
     return options;
 }

@@ -15,6 +15,9 @@ enum class Layout {
     Screen,
 };
 
+// How the parallel pass evaluates its pulls: the processor's best kernel, or one named.
+enum class KernelChoice { Auto, Scalar, Vector };
+
 // What the command line asks the bench for.
 struct BenchOptions {
     // Body-system steps to run.
@@ -28,6 +31,9 @@ struct BenchOptions {
     std::string root;
     // The straightforward pair pass instead of the parallel one.
     bool reference = false;
+    KernelChoice kernel = KernelChoice::Auto;
+    // The bench's own step with pulls by dx / r^3, for comparing speeds: not the sandbox's bodies.
+    bool algebraic = false;
     // Threads of the parallel pair pass, the main one included; none: every core.
     std::optional<int> threads;
     // A frame drawn after every step.

@@ -1,0 +1,62 @@
+#ifndef PAIRKERNEL_H
+#define PAIRKERNEL_H
+
+#include <vector>
+
+#include "sim/vector2.h"
+
+class OBJECT;
+
+// The bodies' values as the kernels read them, one array per quantity, in array order.
+struct PAIRARRAYS {
+    const float* x;
+    const float* y;
+    const float* mass;
+    const double* root;
+};
+
+// The bodies as the fast pair pass reads them: positions, masses and the masses' fourth roots,
+// kept in step with the bodies through the merges of a pass. The arrays reach Padding entries
+// past the last body, so that a kernel can read whole groups of bodies.
+class PAIRBODIES {
+public:
+    static constexpr int Padding = 8;
+
+    void Take(const std::vector<OBJECT>& bodies);
+    // The survivor of a merge, at its index after the removal, has a new mass; the body that
+    // stood at `removed` is gone.
+    void Merged(int survivor, float mass, int removed);
+
+    int Count() const;
+    PAIRARRAYS Arrays() const;
+
+private:
+    std::vector<float> x;
+    std::vector<float> y;
+    std::vector<float> mass;
+    std::vector<double> root;
+    int count = 0;
+};
+
+// How the pulls are evaluated: both give the straightforward evaluation's bits. The scalar
+// kernel runs on every processor; the vector kernel takes four pairs at a time with AVX2.
+enum class PAIRKERNEL { Scalar, Vector };
+
+// Adds to `velocity` the pulls on body `self` of the bodies from `begin` to `end` but itself, in
+// their order, each divided by self's mass; stops at the first of them that touches self and
+// returns its index, or `end` when none does. Adds to `fallbacks` the pairs whose result the
+// straightforward evaluation gave.
+using PULLRANGE = int (*)(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
+                          long long& fallbacks);
+
+// The same pulls by the straightforward evaluation, pair after pair: what every kernel gives.
+// Counts no fallbacks.
+int ReferencePullRange(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
+                       long long& fallbacks);
+
+bool Supported(PAIRKERNEL kernel);
+// The fastest kernel this processor runs.
+PAIRKERNEL BestKernel();
+PULLRANGE PullRange(PAIRKERNEL kernel);
+
+#endif

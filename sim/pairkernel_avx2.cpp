@@ -1,0 +1,13 @@
+// The vector kernel: four pairs at a time in AVX2. This source alone is compiled for AVX2, and
+// the kernel is called only where the processor has it; so nothing here may be shared with other
+// sources (everything but the entry has internal linkage, and it uses no inline function of the
+// standard library), or the linker could hand AVX2 code to a processor without it.
+
+#include "sim/avxlanes.h"
+#include "sim/pairlanes.h"
+
+int PullVector(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
+               long long& fallbacks)
+{
+    return PullRangeOf<AvxLanes>(bodies, self, begin, end, velocity, fallbacks);
+}

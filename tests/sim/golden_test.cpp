@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "simtest.h"
+
+namespace {
+
+// A scenario of tests/sim/golden: the bodies NAME.in and, in NAME.out, what the straightforward
+// pass left after each step, both as drovna-bench reads and prints them.
+struct Golden {
+    std::string name;
+    std::vector<Body> bodies;
+    std::vector<std::vector<std::string>> steps;
+};
+
+Body ParseBody(const std::string& line)
+{
+    Body body{};
+    std::istringstream(line) >> body.x >> body.y >> body.vx >> body.vy >> body.mass;
+    return body;
+}
+
+std::vector<Golden> Goldens()
+{
+    std::vector<Golden> goldens;
+    const std::filesystem::path folder = RepositoryFile("tests/sim/golden");
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".in") continue;
+        Golden golden{entry.path().stem().string(), {}, {}};
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '#') golden.bodies.push_back(ParseBody(line));
+        std::ifstream out(std::filesystem::path(entry.path()).replace_extension(".out"));
+        for (std::string line; std::getline(out, line);) {
+            if (line.rfind("step ", 0) == 0)
+                golden.steps.emplace_back();
+            else if (!golden.steps.empty())
+                golden.steps.back().push_back(line);
+        }
+        goldens.push_back(golden);
+    }
+    EXPECT_GE(goldens.size(), 8u) << folder;
+    return goldens;
+}
+
+// The bodies as the bench prints them: nine significant digits give every float back exactly.
+std::vector<std::string> Lines(const OBJECTSYSTEM& system)
+{
+    std::vector<std::string> lines;
+    for (const OBJECT& body : system.GetObjects()) {
+        float x, y, vx, vy;
+        body.GetPosition(x, y);
+        body.GetVelocity(vx, vy);
+        char text[160];
+        std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g %.9g", x, y, vx, vy, body.GetMass());
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+struct Pass {
+    std::string name;
+    std::function<void(OBJECTSYSTEM&)> setUp;
+    std::function<void(OBJECTSYSTEM&)> step;
+};
+
+std::vector<Pass> Passes()
+{
+    std::vector<Pass> passes = {
+        {"reference", [](OBJECTSYSTEM&) {}, [](OBJECTSYSTEM& s) { s.CalculateReference(); }}};
+    // One pair per task shares out every turn of even the smallest system.
+    for (const PAIRKERNEL kernel : RunnableKernels()) {
+        for (const int threads : {1, 2, 3, 8})
+            for (const int pairsPerTask : {1, OBJECTSYSTEM::DefaultPairsPerTask})
+                passes.push_back({"parallel, " + KernelName(kernel) + ", " +
+                                      std::to_string(threads) + " threads, " +
+                                      std::to_string(pairsPerTask) + " pairs per task",
+                                  [=](OBJECTSYSTEM& s) {
+                                      s.SetParallelism(threads, pairsPerTask);
+                                      s.SetKernel(kernel);
+                                  },
+                                  [](OBJECTSYSTEM& s) { s.Calculate(); }});
+    }
+    return passes;
+}
+
+using GoldenTest = SystemTest;
+
+TEST_F(GoldenTest, EveryPassGivesTheCommittedBitsAfterEveryStep)
+{
+    for (const Golden& golden : Goldens()) {
+        SCOPED_TRACE(golden.name);
+        ASSERT_FALSE(golden.steps.empty());
+        for (const Pass& pass : Passes()) {
+            SCOPED_TRACE(pass.name);
+            Reload();
+            pass.setUp(*system);
+            for (const Body& body : golden.bodies) Add(body);
+            for (std::size_t step = 0; step < golden.steps.size(); ++step) {
+                pass.step(*system);
+                ASSERT_EQ(Lines(*system), golden.steps[step]) << "step " << step + 1;
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sim/object.h"
+#include "sim/pairkernel.h"
+#include "sim/pairpass.h"
+#include "simtest.h"
+
+namespace {
+
+struct Point {
+    float x, y, mass;
+};
+
+std::vector<OBJECT> Bodies(const std::vector<Point>& points)
+{
+    std::vector<OBJECT> bodies;
+    for (const Point& point : points) {
+        OBJECT body{};
+        body.SetPosition(point.x, point.y);
+        body.SetMass(point.mass);
+        bodies.push_back(body);
+    }
+    return bodies;
+}
+
+std::uint32_t Bits(float v)
+{
+    std::uint32_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
+
+// A turn over [begin, end) by the kernel, compared with the straightforward evaluation: where it
+// stops and the velocity's bits. Returns the kernel's fallbacks.
+long long ExpectStraightforward(PAIRKERNEL kernel, const PAIRBODIES& bodies, int self, int begin,
+                                int end)
+{
+    SCOPED_TRACE(testing::Message() << "self " << self << ", from " << begin << " to " << end);
+    VECTOR2 velocity{0.25f, -0.125f}, expected = velocity;
+    long long fallbacks = 0, none = 0;
+    const int stop = PullRange(kernel)(bodies.Arrays(), self, begin, end, velocity, fallbacks);
+    EXPECT_EQ(stop, ReferencePullRange(bodies.Arrays(), self, begin, end, expected, none));
+    EXPECT_EQ(Bits(velocity.x), Bits(expected.x)) << velocity.x << " " << expected.x;
+    EXPECT_EQ(Bits(velocity.y), Bits(expected.y)) << velocity.y << " " << expected.y;
+    return fallbacks;
+}
+
+float Spread(std::mt19937& random, int low, int high)
+{
+    const float magnitude = std::ldexp(std::uniform_real_distribution<float>(1, 2)(random),
+                                       std::uniform_int_distribution<int>(low, high)(random));
+    return random() % 2 ? magnitude : -magnitude;
+}
+
+// Bodies that put the kernels' shortcuts to the test, each set around a body A at index 0.
+std::vector<std::pair<std::string, std::vector<Point>>> HardSets()
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> place(-500, 500);
+    std::vector<std::pair<std::string, std::vector<Point>>> sets;
+    const auto set = [&](const std::string& name, auto make) {
+        std::vector<Point> points = {{0, 0, 4}};
+        for (int i = 0; i < 300; ++i) points.push_back(make(i));
+        sets.push_back({name, points});
+    };
+    set("random", [&](int) {
+        return Point{place(random), place(random), float(1 << random() % 10)};
+    });
+    // Bearings of exactly 0, pi / 2, pi and 3 pi / 2, and a hair off them, on both sides.
+    set("on and near the axes", [&](int i) {
+        const float far = Spread(random, -3, 10), hair = far * std::ldexp(1.0f, -20 - i % 30);
+        const float offsets[][2] = {{0, far}, {far, 0}, {hair, far}, {far, hair}};
+        return Point{offsets[i % 4][0], offsets[i % 4][1], 1};
+    });
+    // B above A, a hair to the left: the bearing is 1e-11 or so, which no float near the
+    // kernel's atan2 pins down.
+    set("bearing near 0", [&](int i) {
+        return Point{-std::ldexp(1.0f, -10 - i % 40), -Spread(random, 0, 10), 2};
+    });
+    set("signed zeros", [&](int i) {
+        return Point{i % 2 ? -0.0f : 0.0f, i % 3 ? 5.0f : -5.0f, 1};
+    });
+    set("tiny and huge distances, and beyond the floats", [&](int i) {
+        switch (i % 5) {
+            case 0:
+                return Point{Spread(random, -149, -130), Spread(random, -149, -130), 1};
+            case 1:
+                return Point{Spread(random, 100, 127), Spread(random, 100, 127), 512};
+            case 2:
+                return Point{3e38f, -3e38f, 1};
+            case 3:
+                return Point{INFINITY, 1, 1};
+            default:
+                return Point{NAN, 2, 1};
+        }
+    });
+    set("masses of 0, 4097, 3e5, 1e-38 and 3e38", [&](int i) {
+        const float masses[] = {0, 4097, 3e5f, 1e-38f, 3e38f};
+        return Point{place(random) + 600, place(random), masses[i % 5]};
+    });
+    set("at A's own point", [&](int i) { return Point{0, 0, i % 2 ? 0.0f : 1.0f}; });
+    return sets;
+}
+
+TEST(PairKernel, GivesTheStraightforwardBitsOnHardPairs)
+{
+    for (const auto& [name, points] : HardSets()) {
+        SCOPED_TRACE(name);
+        std::vector<Point> massive = points;
+        // A of a mass that touches nothing but what stands on its own point.
+        massive[0].mass = 1e-30f;
+        PAIRBODIES bodies;
+        bodies.Take(Bodies(massive));
+        const int n = bodies.Count();
+        for (const PAIRKERNEL kernel : RunnableKernels()) {
+            SCOPED_TRACE(KernelName(kernel));
+            // Whole groups, ragged ends, and A within the range or outside it.
+            const int ranges[][3] = {{0, 0, n}, {0, 1, n - 2}, {0, 3, 4}, {0, 5, 6}, {0, 7, 7}};
+            for (const auto& range : ranges)
+                ExpectStraightforward(kernel, bodies, range[0], range[1], range[2]);
+            ExpectStraightforward(kernel, bodies, 130, 0, n);
+            ExpectStraightforward(kernel, bodies, n - 1, 0, n);
+        }
+    }
+}
+
+// A body that touches A at each of these indexes, around group and chunk boundaries.
+TEST(PairKernel, StopsAtTheFirstTouchingBody)
+{
+    for (const int touching : {1, 2, 3, 4, 5, 127, 128, 129, 130, 255, 256, 300}) {
+        SCOPED_TRACE(touching);
+        std::vector<Point> points = {{0, 0, 16}};
+        for (int i = 1; i < 400; ++i) points.push_back({float(10 + i), float(i % 7), 1});
+        points[touching] = {1.2f, 0, 1};
+        points[touching + 2] = {-1.2f, 0, 1};
+        PAIRBODIES bodies;
+        bodies.Take(Bodies(points));
+        for (const PAIRKERNEL kernel : RunnableKernels()) {
+            SCOPED_TRACE(KernelName(kernel));
+            ExpectStraightforward(kernel, bodies, 0, 0, bodies.Count());
+            ExpectStraightforward(kernel, bodies, 0, touching + 1, bodies.Count());
+            ExpectStraightforward(kernel, bodies, touching - 1, 0, bodies.Count());
+        }
+    }
+}
+
+// Where no float is near enough to the kernels' own results, libm decides: for a bearing close
+// to 0, and for a sine or cosine of the bearing close to 0 (offsets on an axis).
+TEST(PairKernel, LeavesToLibmWhatItCannotVouchFor)
+{
+    const struct {
+        const char* name;
+        Point b;
+        long long fallbacks;
+    } cases[] = {
+        {"an ordinary pair", {30.5f, -41.25f, 8}, 0},
+        {"bearing near 0", {-1e-6f, -40, 8}, 1},
+        {"straight above", {0, -40, 8}, 1},
+        {"straight to the right", {40, 0, 8}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PAIRBODIES bodies;
+        bodies.Take(Bodies({{0, 0, 1}, c.b}));
+        for (const PAIRKERNEL kernel : RunnableKernels()) {
+            SCOPED_TRACE(KernelName(kernel));
+            EXPECT_EQ(ExpectStraightforward(kernel, bodies, 0, 0, 2), c.fallbacks);
+        }
+    }
+}
+
+TEST(PairKernel, TheBestKernelIsTheVectorOneWhereTheProcessorHasIt)
+{
+    EXPECT_TRUE(Supported(PAIRKERNEL::Scalar));
+    EXPECT_EQ(BestKernel(),
+              Supported(PAIRKERNEL::Vector) ? PAIRKERNEL::Vector : PAIRKERNEL::Scalar);
+    PAIRPASS pass;
+    EXPECT_EQ(pass.GetKernel(), BestKernel());
+    EXPECT_TRUE(pass.SetKernel(PAIRKERNEL::Scalar));
+    EXPECT_EQ(pass.GetKernel(), PAIRKERNEL::Scalar);
+    EXPECT_EQ(pass.SetKernel(PAIRKERNEL::Vector), Supported(PAIRKERNEL::Vector));
+    EXPECT_EQ(pass.GetKernel(),
+              Supported(PAIRKERNEL::Vector) ? PAIRKERNEL::Vector : PAIRKERNEL::Scalar);
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include "algebraic.h"
+
+#include <cmath>
+
+namespace {
+
+// G M / L^2: the change of velocity that a unit of mass at a world distance of 1 gives in a step.
+constexpr double Pull = 6.67259e-13 * (1.989e30 / 100) / (1495980000.0 * 1495980000.0);
+
+// The pulls of all bodies on body i, in the form compilers turn into vector code: this source is
+// built with -ffast-math, which lets the sums go in any order, and for AVX2 beside the plain
+// instruction set.
+__attribute__((target_clones("avx2", "default"))) void PullsOn(int i, const float* x,
+                                                               const float* y, const float* m,
+                                                               int n, double& ax, double& ay)
+{
+    double sx = 0, sy = 0;
+    const double xi = x[i], yi = y[i];
+    for (int j = 0; j < n; ++j) {
+        const double dx = x[j] - xi;
+        const double dy = y[j] - yi;
+        const double r2 = dx * dx + dy * dy;
+        const double scale = r2 > 0 ? m[j] / (r2 * std::sqrt(r2)) : 0;
+        sx += dx * scale;
+        sy += dy * scale;
+    }
+    ax = Pull * sx;
+    ay = Pull * sy;
+}
+
+}  // namespace
+
+ALGEBRAIC::ALGEBRAIC(const std::vector<ScenarioBody>& bodies)
+{
+    for (const ScenarioBody& body : bodies) {
+        x.push_back(body.x);
+        y.push_back(body.y);
+        vx.push_back(body.vx);
+        vy.push_back(body.vy);
+        mass.push_back(body.mass);
+    }
+}
+
+void ALGEBRAIC::Step(THREADPOOL& threads)
+{
+    const int n = static_cast<int>(x.size());
+    threads.Run(n, 16, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            double ax, ay;
+            PullsOn(i, x.data(), y.data(), mass.data(), n, ax, ay);
+            vx[i] += static_cast<float>(ax);
+            vy[i] += static_cast<float>(ay);
+        }
+    });
+    for (int i = 0; i < n; ++i) {
+        x[i] += vx[i];
+        y[i] += vy[i];
+    }
+}
+
+std::vector<ScenarioBody> ALGEBRAIC::Bodies() const
+{
+    std::vector<ScenarioBody> bodies;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        bodies.push_back({x[i], y[i], vx[i], vy[i], mass[i]});
+    return bodies;
+}

@@ -1,0 +1,321 @@
+// drovna-kernelcheck: how close the pair kernels' own arithmetic comes to libm, and whether their
+// results are libm's to the bit, over dense sets of the values that reach each of them.
+//
+//   drovna-kernelcheck fit [TERMS]      the atan polynomial of the kernels (sim/pairlanes.h)
+//   drovna-kernelcheck check [SCALE]    every set, SCALE times the default number of pairs
+//
+// `check` prints, per set and kernel: the pairs, how many of their results differ from libm's
+// bits (must be 0), the share the kernel left to libm, and the largest error seen of its atan2
+// and of its pulls, each as a share of the bound that the kernel's rounding tests assume (must
+// stay well below 1). It takes minutes; it is not part of the tests.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sim/avxlanes.h"
+#include "sim/object.h"
+#include "sim/pair.h"
+#include "sim/pairkernel.h"
+#include "sim/pairlanes.h"
+#include "sim/scalarlanes.h"
+
+namespace {
+
+// The atan polynomial: interpolation of P(z) = (atan(u) / u - 1) / z, z = u^2, at Chebyshev
+// points of z over |u| <= tan(pi / 8), by divided differences in long double from the series of
+// P, which converges fast there.
+long double Series(long double z)
+{
+    long double sum = 0, power = 1;
+    for (int k = 0; k < 60; ++k, power *= z) sum += (k % 2 ? 1 : -1) * power / (2 * k + 3);
+    return sum;
+}
+
+int Fit(int terms)
+{
+    const long double top = 0.41421357L * 0.41421357L;
+    std::vector<long double> t(terms), c(terms), p(terms, 0);
+    for (int i = 0; i < terms; ++i) {
+        t[i] = (1 + std::cos(3.14159265358979323846264338327950288L * (i + 0.5L) / terms)) / 2;
+        c[i] = Series(t[i] * top);
+    }
+    for (int k = 1; k < terms; ++k)
+        for (int i = terms - 1; i >= k; --i) c[i] = (c[i] - c[i - 1]) / (t[i] - t[i - k]);
+    for (int k = terms - 1; k >= 0; --k) {
+        for (int i = terms - 1; i >= 1; --i) p[i] = p[i - 1] - t[k] * p[i];
+        p[0] = -t[k] * p[0] + c[k];
+    }
+    std::vector<double> coefficients(terms);
+    long double scale = 1;
+    for (int i = 0; i < terms; ++i, scale *= top) coefficients[i] = double(p[i] / scale);
+    for (double a : coefficients) std::printf("%a\n", a);
+    long double worst = 0;
+    for (int i = 1; i <= 4000000; ++i) {
+        const long double u = 0.41421357L * i / 4000000, z = u * u;
+        long double q = 0;
+        for (int k = terms - 1; k >= 0; --k) q = q * z + coefficients[k];
+        worst = std::max(worst, std::fabs((u + u * z * q) / std::atan(u) - 1));
+    }
+    std::printf("largest error of u + u z P(z) in exact arithmetic: %.3Lg units of 2^-53 of atan\n",
+                worst / 0x1p-53L);
+    return 0;
+}
+
+struct Pair {
+    PAIRBODY a, b;
+};
+
+// The largest error seen, as a share of its bound, and the counts of one kernel on one set.
+struct Tally {
+    long long pairs = 0, differ = 0, fallbacks = 0;
+    double atan = 0, pull = 0;
+};
+
+std::uint32_t Bits(float v)
+{
+    std::uint32_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
+
+// The kernels' inner values for one pair: lanes of width L::Width, the pair in lane 0.
+template <class L>
+void Measure(const Pair& pair, Tally& tally)
+{
+    using D = typename L::D;
+    using F = typename L::F;
+    constexpr int Width = L::Width;
+    float xs[Width], ys[Width], masses[Width];
+    for (int lane = 0; lane < Width; ++lane) {
+        xs[lane] = pair.b.x;
+        ys[lane] = pair.b.y;
+        masses[lane] = pair.b.mass;
+    }
+    const D x = L::Widen(L::Splat(pair.a.x) - L::Load(xs));
+    const D across = L::Widen(L::Splat(pair.a.y) - L::Load(ys));
+    const D y = -across;
+    const D rho = L::Sqrt(x * x + across * across);
+    const D d = L::Widen(L::Narrow(L::Widen(L::Narrow(rho)) * LengthScale));
+    const F p = L::Narrow(L::Widen(L::Splat(pair.a.mass) * L::Load(masses)) * MassScale);
+    double values[Width];
+    const auto first = [&](D v) {
+        std::memcpy(values, &v, sizeof values);
+        return values[0];
+    };
+    const PULL reference = Evaluate(pair.a, pair.b);
+    if (reference.touching || !reference.pulled || !std::isfinite(first(rho))) return;
+    const double xd = double(pair.a.x - pair.b.x), yd = double(pair.b.y - pair.a.y);
+    const D phi = Atan2<L>(x, y);
+    tally.atan = std::max(tally.atan, std::fabs(first(phi) - std::atan2(xd, yd)) / AtanError);
+    typename L::FloatMask vouched;
+    const F theta = Bearing<L>(phi, vouched);
+    if (!(L::Bits(vouched) & 1)) return;
+    float thetas[4];
+    std::memcpy(thetas, &theta, sizeof(float) * Width);
+    const Forces<L> forces = ForcesFrom<L>(x, y, rho, d, p, phi, theta);
+    const double f = first(forces.f);
+    if (!(f > 0 && f < Ordinary)) return;
+    const double dd = first(d);
+    const float pp = Narrow(pair.a.mass * pair.b.mass * MassScale);
+    const double libF = Gravity * pp / (dd * dd);
+    const double bound = 2 * f * PullTolerance;
+    const double fx = libF * std::sin(double(thetas[0]));
+    const double fy = -libF * std::cos(double(thetas[0]));
+    tally.pull = std::max(tally.pull, std::fabs(first(forces.fx) - fx) / bound);
+    tally.pull = std::max(tally.pull, std::fabs(first(forces.fy) - fy) / bound);
+}
+
+// One turn of A over all of B by a kernel and by libm, pull by pull: the velocity's bits and where
+// each stops must agree.
+void Turn(PULLRANGE kernel, const std::vector<Pair>& pairs, std::size_t from, std::size_t count,
+          Tally& tally)
+{
+    std::vector<OBJECT> bodies(count + 1);
+    bodies[0] = OBJECT{};
+    bodies[0].SetPosition(pairs[from].a.x, pairs[from].a.y);
+    bodies[0].SetMass(pairs[from].a.mass);
+    for (std::size_t k = 0; k < count; ++k) {
+        bodies[k + 1] = OBJECT{};
+        bodies[k + 1].SetPosition(pairs[from + k].b.x, pairs[from + k].b.y);
+        bodies[k + 1].SetMass(pairs[from + k].b.mass);
+    }
+    PAIRBODIES arrays;
+    arrays.Take(bodies);
+    VECTOR2 velocity{0.25f, -0.125f}, expected = velocity;
+    long long fell = 0, none = 0;
+    const int stop = kernel(arrays.Arrays(), 0, 0, arrays.Count(), velocity, fell);
+    const int expectedStop =
+        ReferencePullRange(arrays.Arrays(), 0, 0, arrays.Count(), expected, none);
+    tally.pairs += expectedStop - 1;
+    tally.fallbacks += fell;
+    if (stop != expectedStop || Bits(velocity.x) != Bits(expected.x) ||
+        Bits(velocity.y) != Bits(expected.y))
+        ++tally.differ;
+}
+
+struct Set {
+    const char* name;
+    long long pairs;
+    // Writes the pair numbered i of the set.
+    std::function<Pair(std::mt19937_64&, long long)> make;
+};
+
+PAIRBODY Body(float x, float y, float mass)
+{
+    return {x, y, mass, FourthRoot(mass)};
+}
+
+float Mass(std::mt19937_64& random)
+{
+    return float(1 << (random() % 10));
+}
+
+float Uniform(std::mt19937_64& random, float low, float high)
+{
+    return std::uniform_real_distribution<float>(low, high)(random);
+}
+
+// A float of random sign with an exponent spread evenly over [low, high].
+float Spread(std::mt19937_64& random, int low, int high)
+{
+    const float magnitude =
+        std::ldexp(Uniform(random, 1, 2), int(random() % (high - low + 1)) + low);
+    return random() % 2 ? magnitude : -magnitude;
+}
+
+// A float a few units in the last place from v.
+float Near(std::mt19937_64& random, float v)
+{
+    const int steps = int(random() % 9) - 4;
+    for (int k = 0; k < std::abs(steps); ++k)
+        v = std::nextafter(v, steps > 0 ? INFINITY : -INFINITY);
+    return v;
+}
+
+std::vector<Set> Sets(long long scale)
+{
+    const float tan8 = 0.41421356f, tan38 = 2.41421356f;
+    return {
+        {"grid 129 x 129, all bearings of whole offsets", 129LL * 129 * scale,
+         [](std::mt19937_64& random, long long i) {
+             return Pair{Body(0, 0, Mass(random)),
+                         Body(float(i % 129 - 64), float(i / 129 % 129 - 64), Mass(random))};
+         }},
+        {"random in 2000 x 2000", 4000000 * scale,
+         [](std::mt19937_64& random, long long) {
+             return Pair{
+                 Body(Uniform(random, -1000, 1000), Uniform(random, -1000, 1000), Mass(random)),
+                 Body(Uniform(random, -1000, 1000), Uniform(random, -1000, 1000), Mass(random))};
+         }},
+        {"wide: positions 2^-40 to 2^40, masses 2^-20 to 2^20", 4000000 * scale,
+         [](std::mt19937_64& random, long long) {
+             return Pair{Body(Spread(random, -40, 40), Spread(random, -40, 40),
+                              std::fabs(Spread(random, -20, 20))),
+                         Body(Spread(random, -40, 40), Spread(random, -40, 40),
+                              std::fabs(Spread(random, -20, 20)))};
+         }},
+        {"near the axes: one offset 2^-60 to 2^-1 of the other", 2000000 * scale,
+         [](std::mt19937_64& random, long long i) {
+             const float big = Spread(random, -5, 12),
+                         small = big * std::ldexp(Uniform(random, 1, 2), -1 - int(random() % 60));
+             return i % 2 ? Pair{Body(0, 0, Mass(random)), Body(small, big, Mass(random))}
+                          : Pair{Body(0, 0, Mass(random)), Body(big, small, Mass(random))};
+         }},
+        {"bearing near 0: B above A, a hair to the left", 1000000 * scale,
+         [](std::mt19937_64& random, long long) {
+             const float up = std::fabs(Spread(random, -5, 12));
+             const float left = up * std::ldexp(Uniform(random, 1, 2), -int(random() % 40) - 1);
+             return Pair{Body(left, up, Mass(random)), Body(0, 0, Mass(random))};
+         }},
+        {"offsets in ratios near tan(pi/8), 1 and tan(3 pi/8)", 2000000 * scale,
+         [=](std::mt19937_64& random, long long i) {
+             const float b = Spread(random, -10, 12);
+             const float ratio = i % 3 == 0 ? tan8 : i % 3 == 1 ? 1.0f : tan38;
+             return Pair{Body(0, 0, Mass(random)), Body(Near(random, b * ratio), b, Mass(random))};
+         }},
+        {"signed zeros and equal coordinates", 200000 * scale,
+         [](std::mt19937_64& random, long long i) {
+             const float z[] = {0.0f, -0.0f};
+             const float v = Spread(random, -10, 10);
+             switch (i % 4) {
+                 case 0:
+                     return Pair{Body(z[i / 4 % 2], v, 1), Body(z[i / 8 % 2], -v, 4)};
+                 case 1:
+                     return Pair{Body(v, z[i / 4 % 2], 2), Body(-v, z[i / 8 % 2], 8)};
+                 case 2:
+                     return Pair{Body(v, v, Mass(random)), Body(z[i / 4 % 2], v, Mass(random))};
+                 default:
+                     return Pair{Body(z[i / 4 % 2], z[i / 8 % 2], 1), Body(v, v, 1)};
+             }
+         }},
+        {"tiny and huge distances, d = 0", 1000000 * scale,
+         [](std::mt19937_64& random, long long i) {
+             switch (i % 3) {
+                 case 0:
+                     return Pair{Body(0, 0, 1e-30f), Body(Spread(random, -149, -100),
+                                                          Spread(random, -149, -100), 1e-30f)};
+                 case 1:
+                     return Pair{
+                         Body(Spread(random, 100, 126), Spread(random, 100, 126), Mass(random)),
+                         Body(Spread(random, 100, 127), Spread(random, 100, 127), Mass(random))};
+                 default:
+                     return Pair{Body(3, 4, 0), Body(3, 4, 0)};
+             }
+         }},
+        {"masses: 0, 4097, 300000 and products beyond the floats", 1000000 * scale,
+         [](std::mt19937_64& random, long long i) {
+             const float masses[] = {0.0f, 4097.0f, 300000.0f, 3e38f, 1e-38f, 1.0f};
+             return Pair{
+                 Body(0, 0, masses[i % 6]),
+                 Body(Uniform(random, 10, 1e4f), Uniform(random, 10, 1e4f), masses[i / 6 % 6])};
+         }},
+    };
+}
+
+int Check(long long scale)
+{
+    std::printf("%-52s %-7s %10s %7s %10s %8s %8s\n", "set", "kernel", "pairs", "differ", "to libm",
+                "atan2", "pulls");
+    for (const Set& set : Sets(scale)) {
+        std::mt19937_64 random(20261222);
+        std::vector<Pair> pairs;
+        for (long long i = 0; i < set.pairs; ++i) pairs.push_back(set.make(random, i));
+        const struct {
+            const char* name;
+            PAIRKERNEL kernel;
+            void (*measure)(const Pair&, Tally&);
+        } kernels[] = {{"scalar", PAIRKERNEL::Scalar, Measure<ScalarLanes>},
+                       {"vector", PAIRKERNEL::Vector, Measure<AvxLanes>}};
+        for (const auto& kernel : kernels) {
+            Tally tally;
+            for (const Pair& pair : pairs) kernel.measure(pair, tally);
+            // Turns of 61 bodies: whole groups of four and a ragged end.
+            for (std::size_t from = 0; from + 61 <= pairs.size(); from += 61)
+                Turn(PullRange(kernel.kernel), pairs, from, 61, tally);
+            std::printf("%-52s %-7s %10lld %7lld %10.2e %8.2e %8.2e\n", set.name, kernel.name,
+                        tally.pairs, tally.differ,
+                        tally.pairs ? double(tally.fallbacks) / tally.pairs : 0.0, tally.atan,
+                        tally.pull);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "fit") return Fit(argc > 2 ? std::atoi(argv[2]) : 10);
+    if (command == "check") return Check(argc > 2 ? std::atoll(argv[2]) : 1);
+    std::fprintf(stderr, "usage: drovna-kernelcheck fit [TERMS] | check [SCALE]\n");
+    return 2;
+}
