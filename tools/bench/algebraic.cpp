@@ -8,11 +8,10 @@ namespace {
 constexpr double Pull = 6.67259e-13 * (1.989e30 / 100) / (1495980000.0 * 1495980000.0);
 
 // The pulls of all bodies on body i, in the form compilers turn into vector code: this source is
-// built with -ffast-math, which lets the sums go in any order, and for AVX2 beside the plain
-// instruction set.
-__attribute__((target_clones("avx2", "default"))) void PullsOn(int i, const float* x,
-                                                               const float* y, const float* m,
-                                                               int n, double& ax, double& ay)
+// built with -ffast-math, which lets the sums go in any order.
+__attribute__((always_inline)) inline void PullsOnBody(int i, const float* x, const float* y,
+                                                       const float* m, int n, double& ax,
+                                                       double& ay)
 {
     double sx = 0, sy = 0;
     const double xi = x[i], yi = y[i];
@@ -26,6 +25,30 @@ __attribute__((target_clones("avx2", "default"))) void PullsOn(int i, const floa
     }
     ax = Pull * sx;
     ay = Pull * sy;
+}
+
+using PULLSON = void (*)(int, const float*, const float*, const float*, int, double&, double&);
+
+void PullsOnPlain(int i, const float* x, const float* y, const float* m, int n, double& ax,
+                  double& ay)
+{
+    PullsOnBody(i, x, y, m, n, ax, ay);
+}
+
+__attribute__((target("avx2,fma"))) void PullsOnAvx2(int i, const float* x, const float* y,
+                                                     const float* m, int n, double& ax,
+                                                     double& ay)
+{
+    PullsOnBody(i, x, y, m, n, ax, ay);
+}
+
+// The build for AVX2 where the processor has it, chosen at the first step rather than by the
+// loader (target_clones): a sanitizer's runtime is not up yet when the loader picks.
+PULLSON ChoosePullsOn()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? PullsOnAvx2
+                                                                           : PullsOnPlain;
 }
 
 }  // namespace
@@ -43,6 +66,7 @@ ALGEBRAIC::ALGEBRAIC(const std::vector<ScenarioBody>& bodies)
 
 void ALGEBRAIC::Step(THREADPOOL& threads)
 {
+    static const PULLSON PullsOn = ChoosePullsOn();
     const int n = static_cast<int>(x.size());
     threads.Run(n, 16, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
