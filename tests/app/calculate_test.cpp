@@ -167,14 +167,23 @@ TEST_F(Commands, XHeldStopsJustAboveOne)
 
 TEST_F(Commands, RateIsStoredAsFloatFromDoubleArithmetic)
 {
-    Press(SDLK_s);
-    Steps(1);
-    EXPECT_EQ(cpf, static_cast<float>(5.0f + 0.25 / 5.0f));
-    Lift(SDLK_s);
-    Press(SDLK_x);
-    const float before = cpf;
-    Steps(1);
-    EXPECT_EQ(cpf, static_cast<float>(before - 0.25 / before));
+    // From these rates the step computed in float lands on another value: 11.671010971069336
+    // under S and 1.6643829345703125 under X.
+    const struct {
+        SDLKey key;
+        float from;
+        float to;
+    } cases[] = {
+        {SDLK_s, 11.649550437927246f, 11.67101001739502f},
+        {SDLK_x, 1.8030377626419067f, 1.664382815361023f},
+    };
+    for (const auto& c : cases) {
+        cpf = c.from;
+        Press(c.key);
+        Steps(1);
+        Lift(c.key);
+        EXPECT_EQ(cpf, c.to) << "from " << c.from;
+    }
 }
 
 TEST_F(Commands, EscapeSetsDoneAndTheStepGoesOn)
