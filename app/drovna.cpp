@@ -1,6 +1,7 @@
 #include "app/drovna.h"
 
 #include <ostream>
+#include <string>
 
 #include "app/stopsignals.h"
 #include "sim/pixels.h"
@@ -44,29 +45,17 @@ const struct {
     {SDLK_6, 32}, {SDLK_7, 64}, {SDLK_8, 128}, {SDLK_9, 256}, {SDLK_0, 512},
 };
 
-const char* const Controls[] = {
-    "F1 - Hide/show information",
-    "LMB+[1...0] - Add a new star",
-    "RMB - Remove the nearest star",
-    "E - Fast remove",
-    "F - Camera follows mouse",
-    "R - Reset the camera",
-    "C - Don't clear the screen (leave tracks)",
-    "S - Increase calculations per frame",
-    "X - Decrease calculations per frame",
-    "ESC - Quit",
-    "",
-};
-
-bool Held(SDLKey key)
+// The helpers that call the library take their caller's site, so that an error names the line
+// that asked, not a line in here.
+bool Held(const std::string& file, int line, SDLKey key)
 {
-    return VekKb(VK_HERE, key);
+    return VekKb(file, line, key);
 }
 
 void ChangeCalculationsPerFrame()
 {
-    if (Held(SDLK_s)) cpf = cpf + 0.25 / cpf;
-    if (Held(SDLK_x)) {
+    if (Held(VK_HERE, SDLK_s)) cpf = cpf + 0.25 / cpf;
+    if (Held(VK_HERE, SDLK_x)) {
         const double step = 0.25 / cpf;
         if (1 + step < cpf) cpf = cpf - step;
     }
@@ -74,7 +63,7 @@ void ChangeCalculationsPerFrame()
 
 void ToggleOverlay()
 {
-    const bool held = Held(SDLK_F1);
+    const bool held = Held(VK_HERE, SDLK_F1);
     if (!f1pressed && held) {
         f1pressed = true;
         showvek = !showvek;
@@ -86,7 +75,7 @@ float ChosenMass()
 {
     float mass = 0;
     for (const auto& number : NumberKeys)
-        if (Held(number.key)) mass = number.mass;
+        if (Held(VK_HERE, number.key)) mass = number.mass;
     return mass;
 }
 
@@ -118,21 +107,21 @@ void RemoveStar()
     if (!held) m3pressed = false;
 }
 
-void WarpPointerToCentre()
+void WarpPointerToCentre(const std::string& file, int line)
 {
-    SDL_WarpMouse(Vek.GetWidth(VK_HERE) >> 1, Vek.GetHeight(VK_HERE) >> 1);
+    SDL_WarpMouse(Vek.GetWidth(file, line) >> 1, Vek.GetHeight(file, line) >> 1);
 }
 
 // While F is held the pointer is put back at the centre every step, so the smoothed pointer's
 // offset from the centre steers the view like a joystick.
 void FollowMouse()
 {
-    if (!Held(SDLK_f)) {
+    if (!Held(VK_HERE, SDLK_f)) {
         fpressed = false;
         return;
     }
     if (!fpressed) {
-        WarpPointerToCentre();
+        WarpPointerToCentre(VK_HERE);
         VekMouse.Update(VK_HERE);
         mouse_x = VekMouse.GetX(VK_HERE);
         mouse_y = VekMouse.GetY(VK_HERE);
@@ -141,17 +130,17 @@ void FollowMouse()
     float cx, cy;
     Camera.GetPosition(cx, cy);
     Camera.Move(cx + mouse_x, cy + mouse_y);
-    WarpPointerToCentre();
+    WarpPointerToCentre(VK_HERE);
 }
 
 void SteerCamera()
 {
-    if (Held(SDLK_r)) {
+    if (Held(VK_HERE, SDLK_r)) {
         Camera.Move(0, 0);
         Camera.Zoom(1);
     }
-    if (Held(SDLK_a)) Camera.Zoom(Camera.GetZoom() + 0.01 / CPF);
-    if (Held(SDLK_z)) Camera.Zoom(Camera.GetZoom() - 0.01 / CPF);
+    if (Held(VK_HERE, SDLK_a)) Camera.Zoom(Camera.GetZoom() + 0.01 / CPF);
+    if (Held(VK_HERE, SDLK_z)) Camera.Zoom(Camera.GetZoom() - 0.01 / CPF);
 }
 
 // Over one frame of CPF steps the smoothed pointer covers about a tenth of its distance to the
@@ -164,11 +153,26 @@ void SmoothPointer()
     mouse_y = mouse_y + (py - mouse_y) / CPF / 10;
 }
 
+void WriteLine(const std::string& file, int line, const char* text)
+{
+    VekFont(file, line) << text << std::endl;
+}
+
 void WriteOverlay()
 {
     float x, y;
     Camera.GetPosition(x, y);
-    for (const char* line : Controls) VekFont(VK_HERE) << line << std::endl;
+    WriteLine(VK_HERE, "F1 - Hide/show information");
+    WriteLine(VK_HERE, "LMB+[1...0] - Add a new star");
+    WriteLine(VK_HERE, "RMB - Remove the nearest star");
+    WriteLine(VK_HERE, "E - Fast remove");
+    WriteLine(VK_HERE, "F - Camera follows mouse");
+    WriteLine(VK_HERE, "R - Reset the camera");
+    WriteLine(VK_HERE, "C - Don't clear the screen (leave tracks)");
+    WriteLine(VK_HERE, "S - Increase calculations per frame");
+    WriteLine(VK_HERE, "X - Decrease calculations per frame");
+    WriteLine(VK_HERE, "ESC - Quit");
+    WriteLine(VK_HERE, "");
     VekFont(VK_HERE) << "Camera: " << TruncateToInt(x) << ", " << TruncateToInt(y) << ", "
                      << static_cast<double>(Camera.GetZoom()) << std::endl;
     VekFont(VK_HERE) << "Object usage: " << ObjectSystem.Usage() << std::endl;
@@ -219,9 +223,9 @@ void Calculate()
     Vek.ClearEvents(VK_HERE);
     VekKb.Update(VK_HERE);
     VekMouse.Update(VK_HERE);
-    if (Held(SDLK_ESCAPE) || StopSignal() != 0) done = true;
+    if (Held(VK_HERE, SDLK_ESCAPE) || StopSignal() != 0) done = true;
     ChangeCalculationsPerFrame();
-    if (Held(SDLK_e)) ObjectSystem.Erase(mouse_x, mouse_y);
+    if (Held(VK_HERE, SDLK_e)) ObjectSystem.Erase(mouse_x, mouse_y);
     ToggleOverlay();
     AddStar();
     RemoveStar();
@@ -235,9 +239,9 @@ void Calculate()
 
 void Draw()
 {
-    if (!Held(SDLK_c)) Vek.Clear(VK_HERE, 0, 0, 0);
+    if (!Held(VK_HERE, SDLK_c)) Vek.Clear(VK_HERE, 0, 0, 0);
     ObjectSystem.Draw();
     if (showvek) WriteOverlay();
-    if (!Held(SDLK_f)) DrawPointer();
+    if (!Held(VK_HERE, SDLK_f)) DrawPointer();
     Vek.Flip(VK_HERE);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "app_fixture.h"
@@ -135,6 +136,47 @@ TEST_F(Commands, RemovingWithoutStarsDoesNothing)
     EXPECT_FALSE(done);
 }
 
+// The smoothed pointer rests on one star and the real pointer on the other.
+TEST_F(Commands, RemovalTakesTheStarNearestToTheSmoothedPointer)
+{
+    const struct {
+        const char* name;
+        std::function<void(bool)> hold;
+    } removals[] = {
+        {"right button", [](bool held) { held ? PressButton(3) : LiftButton(3); }},
+        {"E", [](bool held) { held ? Press(SDLK_e) : Lift(SDLK_e); }},
+    };
+    Settle();
+    for (const auto& removal : removals) {
+        SCOPED_TRACE(removal.name);
+        Press(SDLK_1);
+        for (float x : {200.0f, 800.0f}) {
+            mouse_x = x;
+            fakesdl::mouse.x = static_cast<int>(x);
+            PressButton(1);
+            Steps(1);
+            LiftButton(1);
+            Steps(1);
+        }
+        Lift(SDLK_1);
+        ASSERT_EQ(ObjectSystem.Usage(), 2);
+
+        mouse_x = 200;
+        fakesdl::mouse.x = 800;
+        removal.hold(true);
+        Steps(1);
+        removal.hold(false);
+        ASSERT_EQ(ObjectSystem.Usage(), 1);
+        float x, y;
+        ObjectSystem.GetObjects()[0].GetPosition(x, y);
+        EXPECT_NEAR(x, 800 - 512, 1);  // the world point of the real pointer
+
+        Press(SDLK_e);
+        Steps(1);
+        Lift(SDLK_e);
+    }
+}
+
 TEST_F(Commands, F1TogglesTheOverlayOncePerPress)
 {
     ASSERT_TRUE(showvek);
@@ -167,14 +209,23 @@ TEST_F(Commands, XHeldStopsJustAboveOne)
 
 TEST_F(Commands, RateIsStoredAsFloatFromDoubleArithmetic)
 {
-    Press(SDLK_s);
-    Steps(1);
-    EXPECT_EQ(cpf, static_cast<float>(5.0f + 0.25 / 5.0f));
-    Lift(SDLK_s);
-    Press(SDLK_x);
-    const float before = cpf;
-    Steps(1);
-    EXPECT_EQ(cpf, static_cast<float>(before - 0.25 / before));
+    // From these rates the step computed in float lands on another value: 11.671010971069336
+    // under S and 1.6643829345703125 under X.
+    const struct {
+        SDLKey key;
+        float from;
+        float to;
+    } cases[] = {
+        {SDLK_s, 11.649550437927246f, 11.67101001739502f},
+        {SDLK_x, 1.8030377626419067f, 1.664382815361023f},
+    };
+    for (const auto& c : cases) {
+        cpf = c.from;
+        Press(c.key);
+        Steps(1);
+        Lift(c.key);
+        EXPECT_EQ(cpf, c.to) << "from " << c.from;
+    }
 }
 
 TEST_F(Commands, EscapeSetsDoneAndTheStepGoesOn)
@@ -258,6 +309,19 @@ TEST_F(Commands, FirstStepOfFollowSnapsThePointerToTheCentre)
     EXPECT_EQ(fakesdl::mouse.y, 384);
 }
 
+TEST_F(Commands, FollowPutsThePointerBackAtTheCentreOnEveryStep)
+{
+    Press(SDLK_f);
+    Steps(1);
+    for (int step = 0; step < 5; ++step) {
+        fakesdl::mouse.x = 700 + step;
+        fakesdl::mouse.y = 100;
+        Steps(1);
+        EXPECT_EQ(fakesdl::mouse.x, 512) << "step " << step;
+        EXPECT_EQ(fakesdl::mouse.y, 384) << "step " << step;
+    }
+}
+
 TEST_F(Commands, FollowWithTheMouseAtRestHoldsTheView)
 {
     // The start-up glide is still under way when F is pressed.
@@ -273,6 +337,26 @@ TEST_F(Commands, FollowWithTheMouseAtRestHoldsTheView)
     EXPECT_EQ(x, x0);
     EXPECT_EQ(y, y0);
     EXPECT_GT(Camera.GetZoom(), zoom);  // only the position is held
+}
+
+// With cpf at 5.5 the step count CPF is 5: the per-step amounts are divided by 5, not by 5.5.
+TEST_F(Commands, ZoomAndSmoothingDivideByTheWholeNumberOfSteps)
+{
+    Settle();
+    cpf = 5.5f;
+    for (const auto& zoom : {std::make_pair(SDLK_a, 1.0f), std::make_pair(SDLK_z, -1.0f)}) {
+        const float before = Camera.GetZoom();
+        Press(zoom.first);
+        Steps(1);
+        Lift(zoom.first);
+        // The target moves by 0.01 / 5 and the camera covers half of that in the step.
+        EXPECT_NEAR(Camera.GetZoom(), before + zoom.second * 0.001f, 1e-6f);
+        Settle();
+    }
+    mouse_x = 0;
+    fakesdl::mouse.x = 1000;
+    Steps(1);
+    EXPECT_FLOAT_EQ(mouse_x, 1000.0f / 5 / 10);
 }
 
 TEST_F(Commands, PointerSmoothingCoversATenthPerFrame)

@@ -6,11 +6,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <vector>
 
 #include "app/stopsignals.h"
 #include "app_fixture.h"
+#include "expect_error.h"
 #include "platform/entry.h"
+#include "repository.h"
 
 namespace {
 
@@ -21,6 +24,24 @@ struct Presented {
 };
 std::vector<Presented> frames;
 int steps = 0;
+
+struct VideoMode {
+    int width;
+    int height;
+    int depth;
+    Uint32 flags;
+    bool operator==(const VideoMode& other) const
+    {
+        return width == other.width && height == other.height && depth == other.depth &&
+               flags == other.flags;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const VideoMode& mode)
+{
+    return out << mode.width << "x" << mode.height << "x" << mode.depth << " flags 0x" << std::hex
+               << mode.flags << std::dec;
+}
+std::vector<VideoMode> videoModes;
 
 }  // namespace
 
@@ -33,6 +54,15 @@ extern "C" int SDL_Flip(SDL_Surface* screen)
     return real(screen);
 }
 
+extern "C" SDL_Surface* SDL_SetVideoMode(int width, int height, int depth, Uint32 flags)
+{
+    videoModes.push_back({width, height, depth, flags});
+    using SetVideoMode = SDL_Surface* (*)(int, int, int, Uint32);
+    static const auto real =
+        reinterpret_cast<SetVideoMode>(dlsym(RTLD_NEXT, "SDL_SetVideoMode"));
+    return real(width, height, depth, flags);
+}
+
 class MainLoop : public AppTest {
 protected:
     void SetUp() override
@@ -40,6 +70,7 @@ protected:
         AppTest::SetUp();
         frames.clear();
         steps = 0;
+        videoModes.clear();
     }
 
     // Runs Main with the hook called at the start of every step, numbered from 1.
@@ -61,6 +92,16 @@ TEST_F(MainLoop, EscapeHeldAtStartDrawsNoFrame)
     EXPECT_EQ(steps, 1);
     EXPECT_TRUE(frames.empty());
     EXPECT_FALSE(Vek.Running(VK_HERE));
+}
+
+// Full screen, hardware acceleration and no frame: SDL 1.2's 0x80000000, 0x100 and 0x20.
+TEST_F(MainLoop, SetsTheVideoModeOnce)
+{
+    RunMain([](int step) {
+        if (step == 1) Press(SDLK_ESCAPE);
+    });
+    const VideoMode mode = {1024, 768, 16, 0x80000120};
+    EXPECT_EQ(videoModes, std::vector<VideoMode>{mode});
 }
 
 TEST_F(MainLoop, EscapeFinishesTheFrameAndDrawsIt)
@@ -131,6 +172,17 @@ TEST_F(MainLoop, StopSignalFinishesTheFrameAndEndsWithItsStatus)
             },
             ::testing::ExitedWithCode(stop.status), "");
     }
+}
+
+// The font is loaded first, so that is the image a report names when both are missing.
+TEST_F(AppTest, FontIsLoadedBeforeThePointerImage)
+{
+    char directory[] = "/tmp/drovna-empty-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    ASSERT_EQ(chdir(directory), 0);
+    ExpectError([] { Load(); }, "File not found or the file is corrupted", "app/drovna.cpp",
+                SourceLine("app/drovna.cpp", "VekFont.Load("));
+    EXPECT_EQ(rmdir(directory), 0);
 }
 
 // The same signal again ends the process at once, as when a frame does not end.

@@ -6,6 +6,7 @@
 #include "expect_error.h"
 #include "media/velkorn.h"
 #include "screen.h"
+#include "sdlspy.h"
 
 namespace {
 
@@ -129,10 +130,7 @@ TEST_F(VelkornScreen, ClearEventsDropsEverythingIncludingQuit)
 
 TEST_F(VelkornScreen, FlipPresents)
 {
-    context.Clear(Site, 1, 255, 0, 255);
-    context.Flip(Site, 2);
-    Uint8 r, g, b;
-    ReadPixel(512, 384, r, g, b);
-    EXPECT_EQ(r, 255);
-    EXPECT_EQ(b, 255);
+    sdlspy::Reset();
+    context.Flip(Site, 1);
+    EXPECT_EQ(sdlspy::flips, std::vector<SDL_Surface*>{surface});
 }

@@ -6,6 +6,7 @@ namespace sdlspy {
 
 std::vector<Blit> screenBlits;
 std::vector<Transform> transforms;
+std::vector<SDL_Surface*> flips;
 bool transformFails = false;
 int releases = 0;
 int releasesWhileDown = 0;
@@ -16,6 +17,7 @@ void Reset()
 {
     screenBlits.clear();
     transforms.clear();
+    flips.clear();
     transformFails = false;
     releases = 0;
     releasesWhileDown = 0;
@@ -68,4 +70,12 @@ extern "C" void SDL_FreeSurface(SDL_Surface* surface)
         if (surface == sdlspy::watched) ++sdlspy::watchedReleases;
     }
     real(surface);
+}
+
+extern "C" int SDL_Flip(SDL_Surface* screen)
+{
+    using Flip = int (*)(SDL_Surface*);
+    static const auto real = Real<Flip>("SDL_Flip");
+    sdlspy::flips.push_back(screen);
+    return real(screen);
 }

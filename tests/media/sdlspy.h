@@ -1,9 +1,10 @@
 #ifndef SDLSPY_H
 #define SDLSPY_H
 
-// Watches what the library hands to SDL's blit and to SGE's transform: a sprite drawn just off
-// the screen is blitted and clipped away entirely, which the screen cannot show. Linked into a
-// test program, these definitions take the place of the libraries' own and call them on.
+// Watches what the library hands to SDL's blit, flip and release and to SGE's transform: a sprite
+// drawn just off the screen is blitted and clipped away entirely, and a flip on the dummy video
+// driver changes no pixel: the screen shows neither. Linked into a test program, these
+// definitions take the place of the libraries' own and call them on.
 
 #include <SDL/SDL.h>
 
@@ -27,6 +28,8 @@ struct Transform {
 
 extern std::vector<Blit> screenBlits;
 extern std::vector<Transform> transforms;
+// The surfaces handed to SDL_Flip, in order.
+extern std::vector<SDL_Surface*> flips;
 // Makes sge_transform_surface return no image.
 extern bool transformFails;
 
