@@ -10,7 +10,9 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "program.h"
 #include "reference.h"
+#include "repository.h"
 
 namespace installation {
 
@@ -140,7 +142,7 @@ int Started::Wait(std::chrono::milliseconds limit)
 
 std::string Started::Stderr() const
 {
-    return harness::ReadFile(scratch.Path("stderr"));
+    return ReadFile(scratch.Path("stderr"));
 }
 
 namespace {
@@ -152,7 +154,7 @@ const std::chrono::milliseconds Patience = 60s;
 bool ShowsOverlay(const harness::XServer& x, int stars)
 {
     const harness::Image expected =
-        harness::RenderText(harness::OverlayText("-512, -384, 1", stars, 5));
+        harness::RenderText(harness::OverlayText(Settled, stars, 5));
     return harness::Mismatches(x.Screenshot(), expected, harness::OverlayArea()) == 0;
 }
 

@@ -9,8 +9,9 @@
 
 #include "badimages.h"
 #include "harness.h"
-#include "repository.h"
+#include "program.h"
 #include "reference.h"
+#include "repository.h"
 
 using namespace harness;
 using namespace std::chrono_literals;
@@ -22,24 +23,6 @@ namespace {
 // gigabytes read into memory cannot fit.
 const std::uint64_t AddressSpace = std::uint64_t(256) << 20;
 
-struct Role {
-    const char* image;
-    // Where the program loads it: the report names this file and the line of this call.
-    const char* file;
-    const char* call;
-    bool font;
-};
-
-std::ostream& operator<<(std::ostream& out, const Role& role)
-{
-    return out << role.image;
-}
-
-std::string Report(const std::string& file, int line, const std::string& message)
-{
-    return "File:  " + file + "\nLine:  " + std::to_string(line) + "\nError: " + message + ".\n";
-}
-
 // libpng writes lines of its own ("libpng error: ...") on the standard error stream before the
 // decoding fails; the program's report is the last three lines.
 std::string LastThreeLines(const std::string& text)
@@ -50,13 +33,13 @@ std::string LastThreeLines(const std::string& text)
     return text.substr(start);
 }
 
-class BadImage : public ::testing::TestWithParam<Role> {
+class BadImage : public ::testing::TestWithParam<ImageRole> {
 protected:
     // The program draws its frames: the overlay shows, in the font that it has. With its own font
     // it counts a star added through the mouse, drawn with the pointer and star images given.
     void ExpectRunsNormally(Drovna& program)
     {
-        if (GetParam().font) {
+        if (GetParam().use == ImageRole::Font) {
             EXPECT_TRUE(WaitFor([&] { return LitBox(x.Screenshot(), OverlayArea()).w > 0; }))
                 << "no overlay";
         } else {
@@ -73,7 +56,7 @@ protected:
 
     bool ShowsOverlay(int stars)
     {
-        const Image expected = RenderText(OverlayText("-512, -384, 1", stars, 5));
+        const Image expected = RenderText(OverlayText(Settled, stars, 5));
         return WaitFor([&] { return Mismatches(x.Screenshot(), expected, OverlayArea()) == 0; });
     }
 
@@ -92,17 +75,17 @@ protected:
 
 TEST_P(BadImage, EndsInTheReportAtItsLoadOrRunsNormally)
 {
-    const Role& role = GetParam();
-    const std::string committed = ReadFile(Drovna::SourceDir() + "/" + role.image);
+    const ImageRole& role = GetParam();
+    const std::string committed = ReadFile(RepositoryFile(role.path));
     const int line = SourceLine(role.file, role.call);
     ASSERT_GT(line, 0);
     for (const ::BadImage& image : BadImages()) {
         SCOPED_TRACE(image.name);
         WorkDir work;
-        work.Remove(role.image);
-        image.place(work.PathOf(role.image), committed);
+        work.Remove(role.path);
+        image.place(work.PathOf(role.path), committed);
         Drovna program(x.Environment(), work.Path(), {}, AddressSpace);
-        const std::string& message = role.font ? image.asFont : image.asSprite;
+        const std::string& message = role.use == ImageRole::Font ? image.asFont : image.asSprite;
         if (message.empty()) {
             ExpectRunsNormally(program);
         } else {
@@ -112,12 +95,9 @@ TEST_P(BadImage, EndsInTheReportAtItsLoadOrRunsNormally)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Images, BadImage,
-    ::testing::Values(Role{"data/font.png", "app/drovna.cpp", "VekFont.Load(", true},
-                      Role{"data/cursor.png", "app/drovna.cpp", "MouseSprite.Load(", false},
-                      Role{"data/star.png", "sim/object.cpp", "star.Load(", false}),
-    [](const auto& info) { return std::string(info.param.font ? "Font" : "Sprite") +
-                                  std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Images, BadImage, ::testing::ValuesIn(ImageRoles), [](const auto& info) {
+    return std::string(info.param.use == ImageRole::Font ? "Font" : "Sprite") +
+           std::to_string(info.index);
+});
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -368,8 +367,7 @@ WorkDir::WorkDir()
     std::string pattern = (fs::temp_directory_path() / "drovna-work-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path = pattern;
-    fs::copy(fs::path(Drovna::SourceDir()) / "data", fs::path(path) / "data",
-             fs::copy_options::recursive);
+    fs::copy(RepositoryFile("data"), fs::path(path) / "data", fs::copy_options::recursive);
 }
 
 WorkDir::~WorkDir()
@@ -431,11 +429,6 @@ std::string Drovna::Stderr() const
     return ReadFile(stderrPath);
 }
 
-std::string Drovna::SourceDir()
-{
-    return DROVNA_SOURCE_DIR;
-}
-
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
     const auto until = std::chrono::steady_clock::now() + limit;
@@ -444,14 +437,6 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
         std::this_thread::sleep_for(20ms);
     }
     return true;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 }  // namespace harness

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "repository.h"
+
 namespace harness {
 
 struct Rgb {
@@ -130,7 +132,8 @@ public:
     // run by the wrapper's command (such as valgrind and its options) when one is given, with at
     // most this much address space when it is not 0. A sanitized program reserves terabytes of
     // address space for the sanitizers' own use, so there the limit is not applied.
-    explicit Drovna(const std::vector<std::string>& env, const std::string& workdir = SourceDir(),
+    explicit Drovna(const std::vector<std::string>& env,
+                    const std::string& workdir = RepositoryRoot(),
                     const std::vector<std::string>& wrapper = {},
                     std::uint64_t addressSpace = 0);
     // Ends the program with SIGTERM as a user's `kill` does, and kills it only when it does not
@@ -142,8 +145,6 @@ public:
     pid_t Pid() const { return process->Pid(); }
     std::string Stderr() const;
 
-    static std::string SourceDir();
-
 private:
     std::string stderrPath;
     std::unique_ptr<Process> process;
@@ -152,8 +153,6 @@ private:
 // Polls until the condition holds or the time is up; answers whether it held.
 bool WaitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds limit = std::chrono::seconds(20));
-
-std::string ReadFile(const std::string& path);
 
 }  // namespace harness
 

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "harness.h"
+#include "program.h"
 #include "reference.h"
 
 using namespace harness;
@@ -20,7 +21,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string Settled = "-512, -384, 1";
 const std::chrono::milliseconds Patience = 120s;
 
 class Memcheck : public ::testing::Test {
@@ -33,12 +33,12 @@ protected:
         close(fd);
         log = pattern;
         program = std::make_unique<Drovna>(
-            x.Environment(), Drovna::SourceDir(),
+            x.Environment(), RepositoryRoot(),
             std::vector<std::string>{
                 "valgrind", "--error-exitcode=99", "--leak-check=full",
                 "--show-leak-kinds=definite,indirect,possible",
                 "--errors-for-leak-kinds=definite,indirect,possible", "--num-callers=30",
-                "--suppressions=" + Drovna::SourceDir() + "/tests/valgrind.supp",
+                "--suppressions=" + RepositoryFile("tests/valgrind.supp"),
                 "--log-file=" + log});
         x.MoveMouse(1000, 740);
         ASSERT_TRUE(WaitFor([&] { return ShowsCamera(Settled); }, Patience))

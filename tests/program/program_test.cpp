@@ -8,20 +8,14 @@
 #include <thread>
 
 #include "harness.h"
-#include "repository.h"
+#include "program.h"
 #include "reference.h"
+#include "repository.h"
 
 using namespace harness;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string Report(const std::string& file, int line, const std::string& message)
-{
-    return "File:  " + file + "\nLine:  " + std::to_string(line) + "\nError: " + message + ".\n";
-}
-
-const std::string Settled = "-512, -384, 1";
 
 // A running program, with helpers for what a user does and sees.
 class Session : public ::testing::Test {
@@ -52,7 +46,6 @@ protected:
     }
 
     long Shown(int line, const std::string& prefix) { return ReadNumber(x.Screenshot(), line, prefix); }
-    long Stars() { return Shown(13, "Object usage: "); }
     long CalculationsPerFrame() { return Shown(14, "Calculations per frame: "); }
 
     // Puts the pointer at (x, y) and waits until the smoothed pointer has caught up, which the
@@ -118,20 +111,11 @@ TEST(Program, NoVideoModeEndsWithReport)
 
 TEST(Program, MissingImageEndsWithReportAtItsLoad)
 {
-    const struct {
-        const char* image;
-        const char* file;
-        const char* call;
-    } cases[] = {
-        {"data/font.png", "app/drovna.cpp", "VekFont.Load("},
-        {"data/cursor.png", "app/drovna.cpp", "MouseSprite.Load("},
-        {"data/star.png", "sim/object.cpp", "star.Load("},
-    };
     XServer x;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.image);
+    for (const ImageRole& c : ImageRoles) {
+        SCOPED_TRACE(c.path);
         WorkDir work;
-        work.Remove(c.image);
+        work.Remove(c.path);
         Drovna drovna(x.Environment(), work.Path());
         EXPECT_EQ(drovna.Wait(), 1);
         const int line = SourceLine(c.file, c.call);
