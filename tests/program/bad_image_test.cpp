@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "badimages.h"
 #include "harness.h"
 #include "program.h"
@@ -14,7 +12,6 @@
 #include "repository.h"
 
 using namespace harness;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -43,9 +40,12 @@ protected:
             EXPECT_TRUE(WaitFor([&] { return LitBox(x.Screenshot(), OverlayArea()).w > 0; }))
                 << "no overlay";
         } else {
-            ASSERT_TRUE(ShowsOverlay(0)) << "no overlay";
-            AddStar();
-            EXPECT_TRUE(ShowsOverlay(1)) << "the overlay does not count the star";
+            ASSERT_TRUE(WaitFor([&] { return ShowsOverlay(0); })) << "no overlay";
+            x.MoveMouse(700, 500);
+            x.Hold("0");
+            EXPECT_TRUE(x.HoldButtonUntil(1, [&] { return ShowsOverlay(1); }))
+                << "the overlay does not count the star";
+            x.Release("0");
         }
         // Held until the program ends: a slow frame may fall between a press and its release.
         x.Hold("Escape");
@@ -54,20 +54,11 @@ protected:
         EXPECT_EQ(program.Stderr(), "");
     }
 
+    // Whether the overlay shows the stars now, with the view settled.
     bool ShowsOverlay(int stars)
     {
         const Image expected = RenderText(OverlayText(Settled, stars, 5));
-        return WaitFor([&] { return Mismatches(x.Screenshot(), expected, OverlayArea()) == 0; });
-    }
-
-    void AddStar()
-    {
-        x.MoveMouse(700, 500);
-        x.Hold("0");
-        x.HoldButton(1);
-        std::this_thread::sleep_for(150ms);
-        x.ReleaseButton(1);
-        x.Release("0");
+        return Mismatches(x.Screenshot(), expected, OverlayArea()) == 0;
     }
 
     XServer x;

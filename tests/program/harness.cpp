@@ -314,6 +314,24 @@ void XServer::ReleaseButton(int button)
     LetGo("button " + std::to_string(button));
 }
 
+bool XServer::HoldUntil(const std::string& key, const std::function<bool()>& condition,
+                        std::chrono::milliseconds limit)
+{
+    Hold(key);
+    const bool held = WaitFor(condition, limit);
+    Release(key);
+    return held;
+}
+
+bool XServer::HoldButtonUntil(int button, const std::function<bool()>& condition,
+                              std::chrono::milliseconds limit)
+{
+    HoldButton(button);
+    const bool held = WaitFor(condition, limit);
+    ReleaseButton(button);
+    return held;
+}
+
 void XServer::Click(int button) const
 {
     Xdotool({"click", std::to_string(button)});

@@ -95,6 +95,13 @@ public:
     void MoveMouse(int x, int y) const;
     void HoldButton(int button);
     void ReleaseButton(int button);
+    // Holds the key or button down until the condition holds or the time is up, then lets it
+    // go; answers whether the condition held. A hold of a fixed time may fall between two of
+    // the program's steps when it runs slowly; this one lasts until its effect shows.
+    bool HoldUntil(const std::string& key, const std::function<bool()>& condition,
+                   std::chrono::milliseconds limit = std::chrono::seconds(20));
+    bool HoldButtonUntil(int button, const std::function<bool()>& condition,
+                         std::chrono::milliseconds limit = std::chrono::seconds(20));
     void Click(int button) const;
     // Sends the window manager's close request (WM_DELETE_WINDOW) to every top-level window that
     // takes it; answers how many did.

@@ -75,18 +75,12 @@ protected:
     void HoldUntil(const std::string& key, const std::function<bool()>& effect,
                    const std::string& what)
     {
-        x.Hold(key);
-        const bool seen = WaitFor(effect, Patience);
-        x.Release(key);
-        EXPECT_TRUE(seen) << what;
+        EXPECT_TRUE(x.HoldUntil(key, effect, Patience)) << what;
     }
 
     void HoldButtonUntil(int button, const std::function<bool()>& effect, const std::string& what)
     {
-        x.HoldButton(button);
-        const bool seen = WaitFor(effect, Patience);
-        x.ReleaseButton(button);
-        EXPECT_TRUE(seen) << what;
+        EXPECT_TRUE(x.HoldButtonUntil(button, effect, Patience)) << what;
     }
 
     // Moves the pointer and waits for the smoothed pointer, which the pointer image shows.
