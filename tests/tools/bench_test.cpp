@@ -368,6 +368,22 @@ TEST_F(BenchTest, RunsInTheRootGiven)
     EXPECT_NE(missing.err.find("File not found or the file is corrupted"), std::string::npos);
 }
 
+// The usage goes to standard output and names every option; the bench reads no scenario then.
+TEST_F(BenchTest, HelpPrintsTheUsageAndEndsWithStatusZero)
+{
+    const Outcome outcome = RunBench({"--help"}, "not a scenario\n");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out.rfind("usage: drovna-bench ", 0), 0u) << outcome.out;
+    for (const char* option :
+         {"--steps N", "--random N", "--seed S", "--layout grid|screen", "--root DIR",
+          "--reference", "--threads T", "--kernel auto|scalar|vector", "--algebraic", "--draw",
+          "--frames F", "--uncached", "--check-finite", "--help"})
+        EXPECT_NE(outcome.out.find(std::string("\n  ") + option + " "), std::string::npos)
+            << option;
+    EXPECT_EQ(RunBench({"--steps", "3", "--help"}, "").out, outcome.out);
+}
+
 TEST_F(BenchTest, BadInputIsNamedAndEndsWithStatusTwo)
 {
     const struct {
