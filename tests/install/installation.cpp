@@ -58,13 +58,6 @@ Output Shell(const std::string& command)
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
 }
 
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 void Install(const std::string& prefix)
 {
     const Output install = Shell(Quoted(DROVNA_CMAKE) + " --install " + Quoted(DROVNA_BUILD_DIR) +

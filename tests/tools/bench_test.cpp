@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "quoted.h"
 #include "repository.h"
 #include "sim/pairkernel.h"
 #include "simtest.h"
@@ -25,13 +26,6 @@ struct Outcome {
     std::string out;
     std::string err;
 };
-
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 // The file's content; the file is removed.
 std::string Taken(const std::string& path)
