@@ -262,11 +262,6 @@ void XServer::Xdotool(const std::vector<std::string>& args) const
     if (run.Wait(10s) != 0) throw std::runtime_error("xdotool " + args.front() + " failed");
 }
 
-void XServer::Tap(const std::string& key) const
-{
-    Xdotool({"key", key});
-}
-
 void XServer::HoldDown(const std::string& name, const std::vector<std::string>& down)
 {
     // The holder stays connected (and so keeps the key down) until it is killed; it says
@@ -330,11 +325,6 @@ bool XServer::HoldButtonUntil(int button, const std::function<bool()>& condition
     const bool held = WaitFor(condition, limit);
     ReleaseButton(button);
     return held;
-}
-
-void XServer::Click(int button) const
-{
-    Xdotool({"click", std::to_string(button)});
 }
 
 namespace {

@@ -89,7 +89,6 @@ public:
 
     // Input through xdotool. Held keys and buttons stay down until released or until the
     // server goes, since the X server lets go of them when their client leaves.
-    void Tap(const std::string& key) const;
     void Hold(const std::string& key);
     void Release(const std::string& key);
     void MoveMouse(int x, int y) const;
@@ -102,7 +101,6 @@ public:
                    std::chrono::milliseconds limit = std::chrono::seconds(20));
     bool HoldButtonUntil(int button, const std::function<bool()>& condition,
                          std::chrono::milliseconds limit = std::chrono::seconds(20));
-    void Click(int button) const;
     // Sends the window manager's close request (WM_DELETE_WINDOW) to every top-level window that
     // takes it; answers how many did.
     int RequestClose() const;
