@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "harness.h"
@@ -31,7 +32,9 @@ protected:
     void TearDown() override
     {
         if (HasFailure() && program->Running()) {
-            const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            // A parameterised test's name holds a slash.
+            std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            std::replace(name.begin(), name.end(), '/', '-');
             x.Screenshot().SavePng(name + ".png");
         }
     }
