@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "repository.h"
+
 void AppTest::SetUp()
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    ASSERT_EQ(chdir(DROVNA_SOURCE_DIR), 0);
+    ASSERT_EQ(chdir(RepositoryRoot().c_str()), 0);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Surface* surface =
         SDL_SetVideoMode(1024, 768, 16, SDL_FULLSCREEN | SDL_HWACCEL | SDL_NOFRAME);

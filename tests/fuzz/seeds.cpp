@@ -6,6 +6,7 @@
 #include <string>
 
 #include "badimages.h"
+#include "repository.h"
 
 int main(int argc, char* argv[])
 {
@@ -16,7 +17,8 @@ int main(int argc, char* argv[])
     const std::string directory = argv[1];
     int written = 0;
     for (const char* name : {"font", "cursor", "star"}) {
-        const std::string committed = FileBytes(std::string(DROVNA_SOURCE_DIR) + "/data/" + name + ".png");
+        const std::string committed =
+            ReadFile(RepositoryFile(std::string("data/") + name + ".png"));
         if (committed.empty()) {
             std::cerr << "drovna-fuzz-seeds: no data/" << name << ".png\n";
             return 1;

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "picture.h"
@@ -141,12 +140,4 @@ std::vector<BadImage> BadImages()
         Special("5 GiB of zeros", Sparse(false)),
         Special("committed image followed by 5 GiB of zeros", Sparse(true)),
     };
-}
-
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }

@@ -22,7 +22,4 @@ struct BadImage {
 
 std::vector<BadImage> BadImages();
 
-// The whole content of a file.
-std::string FileBytes(const std::string& path);
-
 #endif

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "installation.h"
+#include "program.h"
 #include "repository.h"
 
 using namespace installation;
@@ -27,11 +28,6 @@ protected:
     // A folder that has nothing to do with the installation, to start it from.
     const std::string elsewhere = scratch.Folder("elsewhere");
 };
-
-std::string Report(const std::string& file, int line, const std::string& message)
-{
-    return "File:  " + file + "\nLine:  " + std::to_string(line) + "\nError: " + message + ".\n";
-}
 
 // The command of the desktop entry.
 std::string ExecLine(const std::string& entry)
@@ -53,7 +49,7 @@ TEST_F(Installed, HoldsTheExpectedFiles)
 
 TEST_F(Installed, NoFileNamesAPathOfTheBuildOrOfTheInstallation)
 {
-    const std::string paths[] = {DROVNA_SOURCE_DIR, DROVNA_BUILD_DIR, prefix};
+    const std::string paths[] = {RepositoryRoot(), DROVNA_BUILD_DIR, prefix};
     for (const InstalledFile& file : FilesUnder(prefix)) {
         // The sanitizers' instrumentation keeps every source file's full path for its reports;
         // such a build is made for the tests, not for installing.
@@ -62,7 +58,7 @@ TEST_F(Installed, NoFileNamesAPathOfTheBuildOrOfTheInstallation)
         // Compressed files are searched as they read.
         const bool compressed = fs::path(path).extension() == ".gz";
         const std::string content =
-            compressed ? Shell("gzip -dc " + Quoted(path)).text : harness::ReadFile(path);
+            compressed ? Shell("gzip -dc " + Quoted(path)).text : ReadFile(path);
         ASSERT_FALSE(content.empty()) << file;
         for (const std::string& named : paths)
             EXPECT_EQ(content.find(named), std::string::npos) << file << " names " << named;
@@ -105,19 +101,10 @@ TEST_F(Installed, MovedInstallationRunsFromItsNewPlace)
 
 TEST_F(Installed, MissingImageEndsWithTheReportAtItsLoad)
 {
-    const struct {
-        const char* image;
-        const char* file;
-        const char* call;
-    } cases[] = {
-        {"font.png", "app/drovna.cpp", "VekFont.Load("},
-        {"cursor.png", "app/drovna.cpp", "MouseSprite.Load("},
-        {"star.png", "sim/object.cpp", "star.Load("},
-    };
     harness::XServer x;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.image);
-        fs::remove(At("share/games/drovna/data/") + c.image);
+    for (const ImageRole& c : ImageRoles) {
+        SCOPED_TRACE(c.path);
+        fs::remove(At("share/games/drovna/") + c.path);
         Started sandbox(x, {At(Launcher)}, elsewhere);
         EXPECT_EQ(sandbox.Wait(), 1);
         const int line = SourceLine(c.file, c.call);

@@ -10,7 +10,9 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "program.h"
 #include "reference.h"
+#include "repository.h"
 
 namespace installation {
 
@@ -54,13 +56,6 @@ Output Shell(const std::string& command)
     while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
     const int status = pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
-}
-
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
 }
 
 void Install(const std::string& prefix)
@@ -140,7 +135,7 @@ int Started::Wait(std::chrono::milliseconds limit)
 
 std::string Started::Stderr() const
 {
-    return harness::ReadFile(scratch.Path("stderr"));
+    return ReadFile(scratch.Path("stderr"));
 }
 
 namespace {
@@ -152,7 +147,7 @@ const std::chrono::milliseconds Patience = 60s;
 bool ShowsOverlay(const harness::XServer& x, int stars)
 {
     const harness::Image expected =
-        harness::RenderText(harness::OverlayText("-512, -384, 1", stars, 5));
+        harness::RenderText(harness::OverlayText(Settled, stars, 5));
     return harness::Mismatches(x.Screenshot(), expected, harness::OverlayArea()) == 0;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "quoted.h"
 
 namespace installation {
 
@@ -36,8 +37,6 @@ struct Output {
     std::string text;
 };
 Output Shell(const std::string& command);
-// The text as one word for the shell.
-std::string Quoted(const std::string& text);
 
 // Installs the build into the prefix with `cmake --install`; a failure fails the test.
 void Install(const std::string& prefix);

@@ -16,26 +16,18 @@
 #include "mediatest.h"
 #include "media/velkornfont.h"
 #include "media/velkornsprite.h"
+#include "program.h"
 
 namespace {
 
-enum class Role { Font, Pointer, Star };
-
 struct Case {
     BadImage image;
-    Role role;
+    ImageRole role;
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& c)
 {
-    const char* const roles[] = {"font", "pointer", "star"};
-    return out << c.image.name << " as " << roles[static_cast<int>(c.role)];
-}
-
-std::string CommittedFor(Role role)
-{
-    const char* const files[] = {"font.png", "cursor.png", "star.png"};
-    return FileBytes(std::string(DROVNA_SOURCE_DIR) + "/data/" + files[static_cast<int>(role)]);
+    return out << c.image.name << " in place of " << c.role.path;
 }
 
 // The bad file under a name like the program's images; removed with the object.
@@ -115,10 +107,10 @@ protected:
 
     void Load(const std::string& path)
     {
-        switch (GetParam().role) {
-        case Role::Font: LoadFont(path); break;
-        case Role::Pointer: LoadPointer(path); break;
-        case Role::Star: LoadStar(path); break;
+        switch (GetParam().role.use) {
+        case ImageRole::Font: LoadFont(path); break;
+        case ImageRole::Pointer: LoadPointer(path); break;
+        case ImageRole::Star: LoadStar(path); break;
         }
     }
 };
@@ -126,9 +118,10 @@ protected:
 TEST_P(BadImageLoad, EndsInItsMessageOrLoadsAndDraws)
 {
     const Case& c = GetParam();
-    const TestFile file(c.image, CommittedFor(c.role));
+    const TestFile file(c.image, ReadFile(RepositoryFile(c.role.path)));
     const WithoutPermissionOverride asAUser;
-    const std::string& message = c.role == Role::Font ? c.image.asFont : c.image.asSprite;
+    const std::string& message =
+        c.role.use == ImageRole::Font ? c.image.asFont : c.image.asSprite;
     if (message.empty())
         Load(file.path);
     else
@@ -139,7 +132,7 @@ std::vector<Case> AllCases()
 {
     std::vector<Case> cases;
     for (const BadImage& image : BadImages())
-        for (const Role role : {Role::Font, Role::Pointer, Role::Star}) cases.push_back({image, role});
+        for (const ImageRole& role : ImageRoles) cases.push_back({image, role});
     return cases;
 }
 

@@ -15,11 +15,6 @@
 
 namespace {
 
-std::string DataFile(const std::string& name)
-{
-    return std::string(DROVNA_SOURCE_DIR) + "/data/" + name;
-}
-
 Uint8 AlphaAt(VelkornSprite& sprite, Sint16 x, Sint16 y)
 {
     Uint8 r, g, b, a;
@@ -35,7 +30,7 @@ using Data = MediaTest;
 TEST_F(Data, FontHasAPlausibleGlyphForEveryCharacter)
 {
     VelkornFont font(Site, 1, &context);
-    font.Load(Site, 2, DataFile("font.png"));
+    font.Load(Site, 2, RepositoryFile("data/font.png"));
     const int height = font.GetHeight(Site, 3);
     EXPECT_GE(height, 13);
     EXPECT_LE(height, 16);
@@ -63,7 +58,7 @@ TEST_F(Data, FontHasAPlausibleGlyphForEveryCharacter)
 // that follow it.
 TEST_F(Data, FontImageIsOneRunPerGlyphOnTransparentBlack)
 {
-    const OwnedSurface decoded(IMG_Load(DataFile("font.png").c_str()));
+    const OwnedSurface decoded(IMG_Load(RepositoryFile("data/font.png").c_str()));
     SDL_Surface* image = decoded.get();
     ASSERT_NE(image, nullptr);
     ASSERT_NE(image->format->Amask, 0u);
@@ -92,7 +87,7 @@ TEST_F(Data, FontImageIsOneRunPerGlyphOnTransparentBlack)
 TEST_F(Data, CursorPointsFromPixelOneOne)
 {
     VelkornSprite cursor(Site, 1, &context);
-    cursor.Load(Site, 2, DataFile("cursor.png"));
+    cursor.Load(Site, 2, RepositoryFile("data/cursor.png"));
     ASSERT_NE(cursor.GetSurface(Site, 3)->format->Amask, 0u);
     EXPECT_EQ(AlphaAt(cursor, 1, 1), 255);
     for (Sint16 i = 0; i < cursor.GetWidth(Site, 4); ++i) EXPECT_EQ(AlphaAt(cursor, i, 0), 0);
@@ -102,7 +97,7 @@ TEST_F(Data, CursorPointsFromPixelOneOne)
 TEST_F(Data, StarIsRoundAndFadesOut)
 {
     VelkornSprite star(Site, 1, &context);
-    star.Load(Site, 2, DataFile("star.png"));
+    star.Load(Site, 2, RepositoryFile("data/star.png"));
     EXPECT_EQ(star.GetWidth(Site, 3), 64);
     EXPECT_EQ(star.GetHeight(Site, 4), 64);
     ASSERT_NE(star.GetSurface(Site, 5)->format->Amask, 0u);

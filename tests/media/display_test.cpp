@@ -3,14 +3,13 @@
 #include <functional>
 #include <vector>
 
+#include "callsite.h"
 #include "expect_error.h"
 #include "media/velkorn.h"
 #include "screen.h"
 #include "sdlspy.h"
 
 namespace {
-
-const std::string Site = "tests/caller.cpp";
 
 // Every operation that needs a running context, called with a call site of its own.
 std::vector<std::pair<const char*, std::function<void(Velkorn&, int)>>> RunningOnly()

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "callsite.h"
 #include "expect_error.h"
 #include "fakesdl.h"
 #include "media/velkornkeyboard.h"
 #include "media/velkornmouse.h"
 #include "screen.h"
-
-namespace {
-const std::string Site = "tests/caller.cpp";
-}
 
 using Keyboard = ScreenTest;
 

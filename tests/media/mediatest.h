@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "callsite.h"
 #include "picture.h"
 #include "screen.h"
 #include "repository.h"
@@ -21,8 +22,6 @@ struct Rgb {
     bool operator!=(const Rgb& other) const { return !(*this == other); }
 };
 std::ostream& operator<<(std::ostream& out, const Rgb& colour);
-
-const std::string Site = "tests/caller.cpp";
 
 // The dummy screen with the spy on blits and transforms emptied.
 class MediaTest : public ScreenTest {

@@ -14,15 +14,16 @@
 #include <utility>
 #include <vector>
 
+#include "callsite.h"
 #include "failingnew.h"
 #include "media/velkornfont.h"
 #include "media/velkornsprite.h"
 #include "picture.h"
+#include "repository.h"
 #include "screen.h"
 
 namespace {
 
-const std::string Site = "tests/caller.cpp";
 const std::string FontSource = "media/velkornfont.cpp";
 const std::string NotFound = "File not found or the file is corrupted";
 
@@ -76,7 +77,7 @@ protected:
     void SetUp() override
     {
         ScreenTest::SetUp();
-        ASSERT_EQ(chdir(DROVNA_SOURCE_DIR), 0);
+        ASSERT_EQ(chdir(RepositoryRoot().c_str()), 0);
     }
 };
 

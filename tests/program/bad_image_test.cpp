@@ -5,15 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "badimages.h"
 #include "harness.h"
-#include "repository.h"
+#include "program.h"
 #include "reference.h"
+#include "repository.h"
 
 using namespace harness;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -21,24 +19,6 @@ namespace {
 // of the table (33000 pixels high, 37 MB decoded) take it higher, but far from this; a file of
 // gigabytes read into memory cannot fit.
 const std::uint64_t AddressSpace = std::uint64_t(256) << 20;
-
-struct Role {
-    const char* image;
-    // Where the program loads it: the report names this file and the line of this call.
-    const char* file;
-    const char* call;
-    bool font;
-};
-
-std::ostream& operator<<(std::ostream& out, const Role& role)
-{
-    return out << role.image;
-}
-
-std::string Report(const std::string& file, int line, const std::string& message)
-{
-    return "File:  " + file + "\nLine:  " + std::to_string(line) + "\nError: " + message + ".\n";
-}
 
 // libpng writes lines of its own ("libpng error: ...") on the standard error stream before the
 // decoding fails; the program's report is the last three lines.
@@ -50,19 +30,22 @@ std::string LastThreeLines(const std::string& text)
     return text.substr(start);
 }
 
-class BadImage : public ::testing::TestWithParam<Role> {
+class BadImage : public ::testing::TestWithParam<ImageRole> {
 protected:
     // The program draws its frames: the overlay shows, in the font that it has. With its own font
     // it counts a star added through the mouse, drawn with the pointer and star images given.
     void ExpectRunsNormally(Drovna& program)
     {
-        if (GetParam().font) {
+        if (GetParam().use == ImageRole::Font) {
             EXPECT_TRUE(WaitFor([&] { return LitBox(x.Screenshot(), OverlayArea()).w > 0; }))
                 << "no overlay";
         } else {
-            ASSERT_TRUE(ShowsOverlay(0)) << "no overlay";
-            AddStar();
-            EXPECT_TRUE(ShowsOverlay(1)) << "the overlay does not count the star";
+            ASSERT_TRUE(WaitFor([&] { return ShowsOverlay(0); })) << "no overlay";
+            x.MoveMouse(700, 500);
+            x.Hold("0");
+            EXPECT_TRUE(x.HoldButtonUntil(1, [&] { return ShowsOverlay(1); }))
+                << "the overlay does not count the star";
+            x.Release("0");
         }
         // Held until the program ends: a slow frame may fall between a press and its release.
         x.Hold("Escape");
@@ -71,20 +54,11 @@ protected:
         EXPECT_EQ(program.Stderr(), "");
     }
 
+    // Whether the overlay shows the stars now, with the view settled.
     bool ShowsOverlay(int stars)
     {
-        const Image expected = RenderText(OverlayText("-512, -384, 1", stars, 5));
-        return WaitFor([&] { return Mismatches(x.Screenshot(), expected, OverlayArea()) == 0; });
-    }
-
-    void AddStar()
-    {
-        x.MoveMouse(700, 500);
-        x.Hold("0");
-        x.HoldButton(1);
-        std::this_thread::sleep_for(150ms);
-        x.ReleaseButton(1);
-        x.Release("0");
+        const Image expected = RenderText(OverlayText(Settled, stars, 5));
+        return Mismatches(x.Screenshot(), expected, OverlayArea()) == 0;
     }
 
     XServer x;
@@ -92,17 +66,17 @@ protected:
 
 TEST_P(BadImage, EndsInTheReportAtItsLoadOrRunsNormally)
 {
-    const Role& role = GetParam();
-    const std::string committed = ReadFile(Drovna::SourceDir() + "/" + role.image);
+    const ImageRole& role = GetParam();
+    const std::string committed = ReadFile(RepositoryFile(role.path));
     const int line = SourceLine(role.file, role.call);
     ASSERT_GT(line, 0);
     for (const ::BadImage& image : BadImages()) {
         SCOPED_TRACE(image.name);
         WorkDir work;
-        work.Remove(role.image);
-        image.place(work.PathOf(role.image), committed);
+        work.Remove(role.path);
+        image.place(work.PathOf(role.path), committed);
         Drovna program(x.Environment(), work.Path(), {}, AddressSpace);
-        const std::string& message = role.font ? image.asFont : image.asSprite;
+        const std::string& message = role.use == ImageRole::Font ? image.asFont : image.asSprite;
         if (message.empty()) {
             ExpectRunsNormally(program);
         } else {
@@ -112,12 +86,9 @@ TEST_P(BadImage, EndsInTheReportAtItsLoadOrRunsNormally)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Images, BadImage,
-    ::testing::Values(Role{"data/font.png", "app/drovna.cpp", "VekFont.Load(", true},
-                      Role{"data/cursor.png", "app/drovna.cpp", "MouseSprite.Load(", false},
-                      Role{"data/star.png", "sim/object.cpp", "star.Load(", false}),
-    [](const auto& info) { return std::string(info.param.font ? "Font" : "Sprite") +
-                                  std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Images, BadImage, ::testing::ValuesIn(ImageRoles), [](const auto& info) {
+    return std::string(info.param.use == ImageRole::Font ? "Font" : "Sprite") +
+           std::to_string(info.index);
+});
 
 }  // namespace

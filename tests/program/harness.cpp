@@ -17,7 +17,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -263,11 +262,6 @@ void XServer::Xdotool(const std::vector<std::string>& args) const
     if (run.Wait(10s) != 0) throw std::runtime_error("xdotool " + args.front() + " failed");
 }
 
-void XServer::Tap(const std::string& key) const
-{
-    Xdotool({"key", key});
-}
-
 void XServer::HoldDown(const std::string& name, const std::vector<std::string>& down)
 {
     // The holder stays connected (and so keeps the key down) until it is killed; it says
@@ -315,9 +309,22 @@ void XServer::ReleaseButton(int button)
     LetGo("button " + std::to_string(button));
 }
 
-void XServer::Click(int button) const
+bool XServer::HoldUntil(const std::string& key, const std::function<bool()>& condition,
+                        std::chrono::milliseconds limit)
 {
-    Xdotool({"click", std::to_string(button)});
+    Hold(key);
+    const bool held = WaitFor(condition, limit);
+    Release(key);
+    return held;
+}
+
+bool XServer::HoldButtonUntil(int button, const std::function<bool()>& condition,
+                              std::chrono::milliseconds limit)
+{
+    HoldButton(button);
+    const bool held = WaitFor(condition, limit);
+    ReleaseButton(button);
+    return held;
 }
 
 namespace {
@@ -368,8 +375,7 @@ WorkDir::WorkDir()
     std::string pattern = (fs::temp_directory_path() / "drovna-work-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path = pattern;
-    fs::copy(fs::path(Drovna::SourceDir()) / "data", fs::path(path) / "data",
-             fs::copy_options::recursive);
+    fs::copy(RepositoryFile("data"), fs::path(path) / "data", fs::copy_options::recursive);
 }
 
 WorkDir::~WorkDir()
@@ -431,11 +437,6 @@ std::string Drovna::Stderr() const
     return ReadFile(stderrPath);
 }
 
-std::string Drovna::SourceDir()
-{
-    return DROVNA_SOURCE_DIR;
-}
-
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
     const auto until = std::chrono::steady_clock::now() + limit;
@@ -444,14 +445,6 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
         std::this_thread::sleep_for(20ms);
     }
     return true;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 }  // namespace harness

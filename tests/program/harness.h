@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "repository.h"
+
 namespace harness {
 
 struct Rgb {
@@ -87,13 +89,18 @@ public:
 
     // Input through xdotool. Held keys and buttons stay down until released or until the
     // server goes, since the X server lets go of them when their client leaves.
-    void Tap(const std::string& key) const;
     void Hold(const std::string& key);
     void Release(const std::string& key);
     void MoveMouse(int x, int y) const;
     void HoldButton(int button);
     void ReleaseButton(int button);
-    void Click(int button) const;
+    // Holds the key or button down until the condition holds or the time is up, then lets it
+    // go; answers whether the condition held. A hold of a fixed time may fall between two of
+    // the program's steps when it runs slowly; this one lasts until its effect shows.
+    bool HoldUntil(const std::string& key, const std::function<bool()>& condition,
+                   std::chrono::milliseconds limit = std::chrono::seconds(20));
+    bool HoldButtonUntil(int button, const std::function<bool()>& condition,
+                         std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Sends the window manager's close request (WM_DELETE_WINDOW) to every top-level window that
     // takes it; answers how many did.
     int RequestClose() const;
@@ -130,7 +137,8 @@ public:
     // run by the wrapper's command (such as valgrind and its options) when one is given, with at
     // most this much address space when it is not 0. A sanitized program reserves terabytes of
     // address space for the sanitizers' own use, so there the limit is not applied.
-    explicit Drovna(const std::vector<std::string>& env, const std::string& workdir = SourceDir(),
+    explicit Drovna(const std::vector<std::string>& env,
+                    const std::string& workdir = RepositoryRoot(),
                     const std::vector<std::string>& wrapper = {},
                     std::uint64_t addressSpace = 0);
     // Ends the program with SIGTERM as a user's `kill` does, and kills it only when it does not
@@ -142,8 +150,6 @@ public:
     pid_t Pid() const { return process->Pid(); }
     std::string Stderr() const;
 
-    static std::string SourceDir();
-
 private:
     std::string stderrPath;
     std::unique_ptr<Process> process;
@@ -152,8 +158,6 @@ private:
 // Polls until the condition holds or the time is up; answers whether it held.
 bool WaitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds limit = std::chrono::seconds(20));
-
-std::string ReadFile(const std::string& path);
 
 }  // namespace harness
 

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "harness.h"
+#include "program.h"
 #include "reference.h"
 
 using namespace harness;
@@ -20,7 +21,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string Settled = "-512, -384, 1";
 const std::chrono::milliseconds Patience = 120s;
 
 class Memcheck : public ::testing::Test {
@@ -33,12 +33,12 @@ protected:
         close(fd);
         log = pattern;
         program = std::make_unique<Drovna>(
-            x.Environment(), Drovna::SourceDir(),
+            x.Environment(), RepositoryRoot(),
             std::vector<std::string>{
                 "valgrind", "--error-exitcode=99", "--leak-check=full",
                 "--show-leak-kinds=definite,indirect,possible",
                 "--errors-for-leak-kinds=definite,indirect,possible", "--num-callers=30",
-                "--suppressions=" + Drovna::SourceDir() + "/tests/valgrind.supp",
+                "--suppressions=" + RepositoryFile("tests/valgrind.supp"),
                 "--log-file=" + log});
         x.MoveMouse(1000, 740);
         ASSERT_TRUE(WaitFor([&] { return ShowsCamera(Settled); }, Patience))
@@ -75,18 +75,12 @@ protected:
     void HoldUntil(const std::string& key, const std::function<bool()>& effect,
                    const std::string& what)
     {
-        x.Hold(key);
-        const bool seen = WaitFor(effect, Patience);
-        x.Release(key);
-        EXPECT_TRUE(seen) << what;
+        EXPECT_TRUE(x.HoldUntil(key, effect, Patience)) << what;
     }
 
     void HoldButtonUntil(int button, const std::function<bool()>& effect, const std::string& what)
     {
-        x.HoldButton(button);
-        const bool seen = WaitFor(effect, Patience);
-        x.ReleaseButton(button);
-        EXPECT_TRUE(seen) << what;
+        EXPECT_TRUE(x.HoldButtonUntil(button, effect, Patience)) << what;
     }
 
     // Moves the pointer and waits for the smoothed pointer, which the pointer image shows.

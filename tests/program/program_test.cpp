@@ -5,23 +5,18 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "harness.h"
-#include "repository.h"
+#include "program.h"
 #include "reference.h"
+#include "repository.h"
 
 using namespace harness;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string Report(const std::string& file, int line, const std::string& message)
-{
-    return "File:  " + file + "\nLine:  " + std::to_string(line) + "\nError: " + message + ".\n";
-}
-
-const std::string Settled = "-512, -384, 1";
 
 // A running program, with helpers for what a user does and sees.
 class Session : public ::testing::Test {
@@ -37,58 +32,70 @@ protected:
     void TearDown() override
     {
         if (HasFailure() && program->Running()) {
-            const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            // A parameterised test's name holds a slash.
+            std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            std::replace(name.begin(), name.end(), '/', '-');
             x.Screenshot().SavePng(name + ".png");
         }
     }
 
-    // Waits until the overlay shows these values.
-    bool ShowsOverlay(const std::string& camera, int stars, int cpf,
-                      std::chrono::milliseconds limit = 20s)
+    // Whether the overlay shows these values now.
+    bool Showing(const std::string& camera, int stars, int cpf)
     {
         const Image expected = RenderText(OverlayText(camera, stars, cpf));
-        return WaitFor([&] { return Mismatches(x.Screenshot(), expected, OverlayArea()) == 0; },
-                       limit);
+        return Mismatches(x.Screenshot(), expected, OverlayArea()) == 0;
     }
 
-    long Shown(int line, const std::string& prefix) { return ReadNumber(x.Screenshot(), line, prefix); }
-    long Stars() { return Shown(13, "Object usage: "); }
-    long CalculationsPerFrame() { return Shown(14, "Calculations per frame: "); }
+    // Waits until the overlay shows these values.
+    bool ShowsOverlay(const std::string& camera, int stars, int cpf)
+    {
+        return WaitFor([&] { return Showing(camera, stars, cpf); });
+    }
 
-    // Puts the pointer at (x, y) and waits until the smoothed pointer has caught up, which the
-    // pointer image shows.
+    long CalculationsPerFrame()
+    {
+        return ReadNumber(x.Screenshot(), 14, "Calculations per frame: ");
+    }
+
+    // Puts the pointer at (x, y) and waits until the smoothed pointer has caught up: the pointer
+    // image's white inside, just below its tip, is there, and its surroundings stand still from
+    // one screenshot to the next.
     void Point(int px, int py)
     {
         x.MoveMouse(px, py);
-        // The pointer image's white inside, just below its tip.
-        ASSERT_TRUE(WaitFor([&] { return LitBox(x.Screenshot(), {px, py, 6, 10}, 100).w > 0; }))
-            << "the pointer image did not reach (" << px << ", " << py << ")";
-        std::this_thread::sleep_for(300ms);
+        Area before{0, 0, 0, 0};
+        const bool still = WaitFor([&] {
+            const Image screen = x.Screenshot();
+            const Area now = LitBox(screen, {px - 20, py - 20, 46, 50}, 100);
+            const bool same = now.x == before.x && now.y == before.y && now.w == before.w &&
+                              now.h == before.h;
+            before = now;
+            return same && LitBox(screen, {px, py, 6, 10}, 100).w > 0;
+        });
+        ASSERT_TRUE(still) << "the pointer image did not come to rest at (" << px << ", " << py
+                           << ")";
     }
 
-    // Holds a key or button for a while, as a user does.
-    void Press(const std::string& key, std::chrono::milliseconds time = 150ms)
-    {
-        x.Hold(key);
-        std::this_thread::sleep_for(time);
-        x.Release(key);
-    }
-
-    void AddStar(const std::string& numberKey, int px, int py)
+    // Adds a star at (x, y) with the number key's mass, holding the key and the left button
+    // until the overlay shows the stars there are then.
+    void AddStar(const std::string& numberKey, int px, int py, int stars)
     {
         Point(px, py);
         x.Hold(numberKey);
-        x.HoldButton(1);
-        std::this_thread::sleep_for(150ms);
-        x.ReleaseButton(1);
+        const bool added = x.HoldButtonUntil(1, [&] { return Showing(Settled, stars, 5); });
         x.Release(numberKey);
+        ASSERT_TRUE(added) << "the overlay never counted " << stars << " stars";
     }
 
-    // The star's lit box once the pointer has moved away from it.
+    // The star's lit box once the pointer image has moved away from it, into the screen's
+    // bottom right-hand corner, where no test puts a star. (After follow mode SDL's idea of
+    // where the pointer is lags behind by the warps, so it need not reach (1000, 740) itself.)
     Area StarBox(int px, int py)
     {
         x.MoveMouse(1000, 740);
-        std::this_thread::sleep_for(300ms);
+        const Area corner = {700, 600, 324, 168};
+        EXPECT_TRUE(WaitFor([&] { return LitBox(x.Screenshot(), corner, 100).w > 0; }))
+            << "the pointer image did not move away";
         return LitBox(x.Screenshot(), {px - 80, py - 80, 160, 160});
     }
 
@@ -118,20 +125,11 @@ TEST(Program, NoVideoModeEndsWithReport)
 
 TEST(Program, MissingImageEndsWithReportAtItsLoad)
 {
-    const struct {
-        const char* image;
-        const char* file;
-        const char* call;
-    } cases[] = {
-        {"data/font.png", "app/drovna.cpp", "VekFont.Load("},
-        {"data/cursor.png", "app/drovna.cpp", "MouseSprite.Load("},
-        {"data/star.png", "sim/object.cpp", "star.Load("},
-    };
     XServer x;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.image);
+    for (const ImageRole& c : ImageRoles) {
+        SCOPED_TRACE(c.path);
         WorkDir work;
-        work.Remove(c.image);
+        work.Remove(c.path);
         Drovna drovna(x.Environment(), work.Path());
         EXPECT_EQ(drovna.Wait(), 1);
         const int line = SourceLine(c.file, c.call);
@@ -142,8 +140,9 @@ TEST(Program, MissingImageEndsWithReportAtItsLoad)
 
 TEST_F(Session, EscapeQuitsWithStatusZero)
 {
-    Press("Escape");
+    x.Hold("Escape");
     EXPECT_EQ(program->Wait(), 0);
+    x.Release("Escape");
     EXPECT_EQ(program->Stderr(), "");
 }
 
@@ -185,59 +184,50 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,
 TEST_F(Session, StarAppearsAtThePointerWithTheSizeOfItsMass)
 {
     for (const auto& [key, mass] : {std::pair<std::string, float>{"0", 512}, {"4", 8}}) {
-        AddStar(key, 400, 450);
-        ASSERT_TRUE(ShowsOverlay(Settled, 1, 5)) << "key " << key;
+        SCOPED_TRACE("key " + key);
+        AddStar(key, 400, 450, 1);
         const Area shown = StarBox(400, 450);
         const Area expected = LitBox(RenderStar(mass, 400, 450), {320, 370, 160, 160});
-        EXPECT_NEAR(shown.x, expected.x, 1) << "key " << key;
-        EXPECT_NEAR(shown.y, expected.y, 1) << "key " << key;
-        EXPECT_NEAR(shown.w, expected.w, 2) << "key " << key;
-        EXPECT_NEAR(shown.h, expected.h, 2) << "key " << key;
+        EXPECT_NEAR(shown.x, expected.x, 1);
+        EXPECT_NEAR(shown.y, expected.y, 1);
+        EXPECT_NEAR(shown.w, expected.w, 2);
+        EXPECT_NEAR(shown.h, expected.h, 2);
 
         // The right button removes it again.
         Point(400, 450);
-        x.HoldButton(3);
-        std::this_thread::sleep_for(150ms);
-        x.ReleaseButton(3);
-        ASSERT_TRUE(ShowsOverlay(Settled, 0, 5));
+        ASSERT_TRUE(x.HoldButtonUntil(3, [&] { return Showing(Settled, 0, 5); }));
         EXPECT_EQ(StarBox(400, 450).w, 0);
     }
 }
 
 TEST_F(Session, FastRemoveTakesStarsAway)
 {
-    AddStar("1", 300, 500);
-    ASSERT_TRUE(ShowsOverlay(Settled, 1, 5));
+    AddStar("1", 300, 500, 1);
     Point(300, 500);
-    Press("e");
-    EXPECT_TRUE(ShowsOverlay(Settled, 0, 5));
+    EXPECT_TRUE(x.HoldUntil("e", [&] { return Showing(Settled, 0, 5); }));
 }
 
 TEST_F(Session, TwoLargeStarsCloseTogetherMerge)
 {
-    AddStar("0", 480, 384);
-    AddStar("0", 540, 384);
+    AddStar("0", 480, 384, 1);
+    AddStar("0", 540, 384, 2);
     EXPECT_TRUE(ShowsOverlay(Settled, 1, 5));
     EXPECT_EQ(program->Running(), true);
 }
 
 TEST_F(Session, F1HidesAndShowsTheOverlay)
 {
-    Press("F1", 400ms);
-    EXPECT_TRUE(WaitFor([&] { return LitBox(x.Screenshot(), OverlayArea()).w == 0; }));
-    Press("F1", 400ms);
-    EXPECT_TRUE(ShowsOverlay(Settled, 0, 5));
+    EXPECT_TRUE(x.HoldUntil("F1", [&] { return LitBox(x.Screenshot(), OverlayArea()).w == 0; }));
+    // The pointer's glide takes many steps, so the program has seen F1 up before it is pressed
+    // again.
+    Point(600, 500);
+    EXPECT_TRUE(x.HoldUntil("F1", [&] { return Showing(Settled, 0, 5); }));
 }
 
 TEST_F(Session, SAndXChangeTheCalculationsPerFrame)
 {
-    Press("s", 300ms);
-    std::this_thread::sleep_for(200ms);
-    const long raised = CalculationsPerFrame();
-    EXPECT_GT(raised, 5);
-    x.Hold("x");
-    EXPECT_TRUE(WaitFor([&] { return CalculationsPerFrame() == 1; }));
-    x.Release("x");
+    EXPECT_TRUE(x.HoldUntil("s", [&] { return CalculationsPerFrame() > 5; }));
+    EXPECT_TRUE(x.HoldUntil("x", [&] { return CalculationsPerFrame() == 1; }));
 }
 
 TEST_F(Session, HoldingCLeavesTracks)
@@ -256,22 +246,25 @@ TEST_F(Session, HoldingCLeavesTracks)
 
 TEST_F(Session, FollowHidesThePointerAndMovesTheViewAndResetBringsItBack)
 {
-    AddStar("0", 512, 384);
+    AddStar("0", 512, 384, 1);
     const Area before = StarBox(512, 384);
     ASSERT_GT(before.w, 0);
 
     x.Hold("f");
-    std::this_thread::sleep_for(300ms);
     // The pointer image is gone from the centre, where F holds the pointer.
-    EXPECT_EQ(Mismatches(x.Screenshot(), RenderStar(512, 512, 384), {400, 300, 250, 200}, 40), 0);
-    for (int i = 0; i < 10; ++i) {
+    EXPECT_TRUE(WaitFor([&] {
+        return Mismatches(x.Screenshot(), RenderStar(512, 512, 384), {400, 300, 250, 200}, 40) == 0;
+    }));
+    // F warps the pointer back to the centre after every move, so the mouse keeps moving right.
+    const bool followed = WaitFor([&] {
         x.MoveMouse(712, 384);
-        std::this_thread::sleep_for(30ms);
-    }
-    std::this_thread::sleep_for(300ms);
+        const Area now = LitBox(x.Screenshot(), {432, 304, 160, 160});
+        return now.x + now.w < before.x + before.w - 10;
+    });
     x.Release("f");
+    EXPECT_TRUE(followed) << "the view did not follow the mouse";
     const Area moved = StarBox(512, 384);
-    EXPECT_LT(moved.x + moved.w, before.x + before.w - 10) << "the view did not follow the mouse";
+    EXPECT_LT(moved.x + moved.w, before.x + before.w - 10) << "the view did not stay moved";
 
     // The star itself drifts by the little velocity it got from the pointer, so the camera's
     // own line tells that the view is back.
@@ -285,7 +278,7 @@ TEST_F(Session, FollowHidesThePointerAndMovesTheViewAndResetBringsItBack)
 
 TEST_F(Session, ZoomStopsAtItsClampsAndTheProgramRunsOnAtZero)
 {
-    AddStar("5", 600, 300);
+    AddStar("5", 600, 300, 1);
     x.Hold("a");
     EXPECT_TRUE(ShowsOverlay("-512, -384, 2", 1, 5));
     x.Release("a");
@@ -294,6 +287,5 @@ TEST_F(Session, ZoomStopsAtItsClampsAndTheProgramRunsOnAtZero)
     std::this_thread::sleep_for(500ms);
     x.Release("z");
     EXPECT_TRUE(program->Running());
-    Press("r");
-    EXPECT_TRUE(ShowsOverlay(Settled, 1, 5));
+    EXPECT_TRUE(x.HoldUntil("r", [&] { return Showing(Settled, 1, 5); }));
 }

@@ -27,11 +27,10 @@ public:
         if (screen == nullptr) throw std::runtime_error(SDL_GetError());
         unsetenv("SDL_VIDEODRIVER");
         context.Initialize(VK_HERE, screen);
-        const std::string data = Drovna::SourceDir() + "/data/";
         font = std::make_unique<VelkornFont>(VK_HERE, &context);
-        font->Load(VK_HERE, data + "font.png");
+        font->Load(VK_HERE, RepositoryFile("data/font.png"));
         star.SetVelkorn(VK_HERE, &context);
-        star.Load(VK_HERE, data + "star.png");
+        star.Load(VK_HERE, RepositoryFile("data/star.png"));
         star.SetFiltering(VK_HERE, true);
     }
 

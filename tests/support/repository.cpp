@@ -3,10 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
+
+std::string RepositoryRoot()
+{
+    return DROVNA_SOURCE_DIR;
+}
 
 std::string RepositoryFile(const std::string& path)
 {
-    return std::string(DROVNA_SOURCE_DIR) + "/" + path;
+    return RepositoryRoot() + "/" + path;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 int SourceLine(const std::string& file, const std::string& text)

@@ -228,6 +228,10 @@ int main(int argc, char** argv)
     std::vector<ScenarioBody> bodies;
     try {
         options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        if (options.help) {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
         bodies = options.random ? RandomScenario(*options.random, options.seed, options.layout)
                                 : ReadScenario(std::cin);
     } catch (const std::runtime_error& error) {

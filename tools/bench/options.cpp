@@ -41,6 +41,25 @@ Layout ParseLayout(const std::string& text)
 
 }  // namespace
 
+const char* const Usage =
+    "usage: drovna-bench [OPTION]... < SCENARIO\n"
+    "Runs the sandbox's body system headless on the stars of the scenario, one \"x y vx vy mass\"\n"
+    "a line, and prints the stars left; the timings go to standard error.\n"
+    "  --steps N          simulation steps (default 1)\n"
+    "  --random N         N stars at rest instead of the scenario\n"
+    "  --seed S           with --random: the seed that places them (default 0)\n"
+    "  --layout grid|screen  with --random: a grid of 64 world units, or the whole screen\n"
+    "  --root DIR         run in DIR, which holds data/star.png\n"
+    "  --reference        the straightforward pair pass instead of the parallel one\n"
+    "  --threads T        threads of the parallel pair pass (default: every core)\n"
+    "  --kernel auto|scalar|vector  how the parallel pass evaluates the pairs\n"
+    "  --algebraic        the bench's own step with pulls by dx / r^3, for comparing speeds\n"
+    "  --draw             draw a frame after every step\n"
+    "  --frames F         draw F frames after the steps\n"
+    "  --uncached         with --draw or --frames: transform the star anew for every star\n"
+    "  --check-finite     end with status 1 at the first step that leaves a value not finite\n"
+    "  --help             print this and end\n";
+
 BenchOptions ParseOptions(const std::vector<std::string>& arguments)
 {
     BenchOptions options;
@@ -80,6 +99,7 @@ BenchOptions ParseOptions(const std::vector<std::string>& arguments)
         {"--uncached", [&] { options.uncached = true; }},
         {"--check-finite", [&] { options.checkFinite = true; }},
         {"--algebraic", [&] { options.algebraic = true; }},
+        {"--help", [&] { options.help = true; }},
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const auto on = switches.find(arguments[i]);

@@ -44,7 +44,12 @@ struct BenchOptions {
     bool uncached = false;
     // Stop at the first step after which a body holds a value that is not finite.
     bool checkFinite = false;
+    // Print the usage and do nothing else.
+    bool help = false;
 };
+
+// What --help prints.
+extern const char* const Usage;
 
 // A command line that cannot be run; the message says why.
 class UsageError : public std::runtime_error {

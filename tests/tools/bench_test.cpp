@@ -7,12 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "quoted.h"
+#include "repository.h"
 #include "sim/pairkernel.h"
 #include "simtest.h"
 
@@ -24,20 +27,12 @@ struct Outcome {
     std::string err;
 };
 
-std::string Quoted(const std::string& text)
+// The file's content; the file is removed.
+std::string Taken(const std::string& path)
 {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
+    const std::string content = ReadFile(path);
     std::remove(path.c_str());
-    return text.str();
+    return content;
 }
 
 // Runs the built bench with the input on its standard input, in the directory given or the
@@ -54,8 +49,8 @@ Outcome RunBench(const std::vector<std::string>& arguments, const std::string& i
                Quoted(files + "err");
     const int status = std::system(command.c_str());
     std::remove((files + "in").c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(files + "out"),
-            Slurp(files + "err")};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Taken(files + "out"),
+            Taken(files + "err")};
 }
 
 std::string Line(const Body& body)
@@ -194,39 +189,80 @@ TEST_F(BenchTest, CheckFiniteNamesTheStepAndBodyOfTheFirstInfinity)
     EXPECT_EQ(finite.out, RunBench({"--steps", "5"}, bodies).out);
 }
 
-TEST_F(BenchTest, RandomBodiesAreSpreadAtRestAndReproducible)
+// Random bodies in either layout: at rest, with the number keys' masses, farther apart than the
+// heaviest pair's contact distance, spread as the layout says, and the same for the same seed.
+TEST_F(BenchTest, RandomBodiesAreSpreadAtRestApartAndReproducible)
 {
-    const std::vector<std::string> arguments = {"--random", "200", "--seed", "7", "--steps", "0"};
-    const Outcome first = RunBench(arguments, "");
-    ASSERT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(RunBench(arguments, "").out, first.out);
-    EXPECT_NE(RunBench({"--random", "200", "--seed", "8", "--steps", "0"}, "").out, first.out);
+    const struct {
+        std::string layout;
+        std::size_t count;
+        std::function<void(const std::vector<Body>&)> expectSpread;
+    } layouts[] = {
+        {"grid", 200,
+         [](const std::vector<Body>& bodies) {
+             float left = bodies[0].x, right = left, top = bodies[0].y, bottom = top;
+             for (const Body& body : bodies) {
+                 left = std::min(left, body.x);
+                 right = std::max(right, body.x);
+                 top = std::min(top, body.y);
+                 bottom = std::max(bottom, body.y);
+             }
+             EXPECT_GE((right - left) * (bottom - top) / bodies.size(), 50.0 * 50.0);
+         }},
+        {"screen", 1000,
+         [](const std::vector<Body>& bodies) {
+             int left = 0, top = 0;
+             for (const Body& body : bodies) {
+                 EXPECT_TRUE(body.x >= 0 && body.x < 1024 && body.y >= 0 && body.y < 768)
+                     << body.x << ", " << body.y;
+                 left += body.x < 512;
+                 top += body.y < 384;
+             }
+             EXPECT_NEAR(left, 500, 50);
+             EXPECT_NEAR(top, 500, 50);
+         }},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.layout);
+        const auto arguments = [&](int seed) {
+            return std::vector<std::string>{"--random", std::to_string(layout.count),
+                                            "--seed",   std::to_string(seed),
+                                            "--layout", layout.layout,
+                                            "--steps",  "0"};
+        };
+        const Outcome first = RunBench(arguments(7), "");
+        ASSERT_EQ(first.status, 0) << first.err;
+        EXPECT_EQ(first.err, "");
+        EXPECT_EQ(RunBench(arguments(7), "").out, first.out);
+        EXPECT_NE(RunBench(arguments(8), "").out, first.out);
 
-    const std::vector<Body> bodies = ParseBodies(first.out);
-    ASSERT_EQ(bodies.size(), 200u);
-    std::set<float> masses;
-    float left = bodies[0].x, right = left, top = bodies[0].y, bottom = top;
-    double nearest = 1e9;
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-        const Body& body = bodies[i];
-        EXPECT_EQ(body.vx, 0);
-        EXPECT_EQ(body.vy, 0);
-        masses.insert(body.mass);
-        left = std::min(left, body.x);
-        right = std::max(right, body.x);
-        top = std::min(top, body.y);
-        bottom = std::max(bottom, body.y);
-        for (std::size_t j = 0; j < i; ++j)
-            nearest = std::min(
-                nearest, std::hypot(double(body.x - bodies[j].x), double(body.y - bodies[j].y)));
+        const std::vector<Body> bodies = ParseBodies(first.out);
+        ASSERT_EQ(bodies.size(), layout.count);
+        std::set<float> masses;
+        double nearest = 1e9;
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            const Body& body = bodies[i];
+            EXPECT_EQ(body.vx, 0);
+            EXPECT_EQ(body.vy, 0);
+            masses.insert(body.mass);
+            for (std::size_t j = 0; j < i; ++j)
+                nearest = std::min(nearest, std::hypot(double(body.x - bodies[j].x),
+                                                       double(body.y - bodies[j].y)));
+        }
+        for (float mass : masses) EXPECT_EQ(std::exp2(std::round(std::log2(mass))), mass);
+        EXPECT_EQ(masses.size(), 10u);
+        EXPECT_EQ(*masses.begin(), 1);
+        EXPECT_EQ(*masses.rbegin(), 512);
+        // Beyond the contact distance of the heaviest pair: nothing merges at once.
+        EXPECT_GT(nearest, std::sqrt(std::sqrt(512.0)));
+        layout.expectSpread(bodies);
     }
-    for (float mass : masses) EXPECT_EQ(std::exp2(std::round(std::log2(mass))), mass);
-    EXPECT_EQ(*masses.begin(), 1);
-    EXPECT_EQ(*masses.rbegin(), 512);
-    EXPECT_GE((right - left) * (bottom - top) / bodies.size(), 50.0 * 50.0);
-    // Beyond the contact distance of the heaviest pair: nothing merges at once.
-    EXPECT_GT(nearest, std::sqrt(std::sqrt(512.0)));
-    EXPECT_EQ(ParseBodies(RunBench({"--random", "200", "--seed", "7"}, "").out).size(), 200u);
+    const std::vector<std::string> unlaid = {"--random", "200", "--seed", "7"};
+    EXPECT_EQ(ParseBodies(RunBench(unlaid, "").out).size(), 200u);
+    std::vector<std::string> unstepped = unlaid, grid = unlaid;
+    unstepped.insert(unstepped.end(), {"--steps", "0"});
+    grid.insert(grid.end(), {"--layout", "grid", "--steps", "0"});
+    EXPECT_EQ(RunBench(unstepped, "").out, RunBench(grid, "").out) << "the grid is not the default";
 }
 
 TEST_F(BenchTest, EveryPassAndDrawingPrintTheReferencesBodies)
@@ -297,36 +333,6 @@ TEST_F(BenchTest, TheAlgebraicPassMovesTheBodiesAsTheReferenceDoes)
     }
 }
 
-TEST_F(BenchTest, TheScreenLayoutSpreadsStarsOverTheScreenApart)
-{
-    const std::vector<std::string> arguments = {"--random", "1000",   "--seed",  "2",
-                                                "--layout", "screen", "--steps", "0"};
-    const Outcome first = RunBench(arguments, "");
-    ASSERT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(first.err, "");
-    EXPECT_EQ(RunBench(arguments, "").out, first.out);
-    const std::vector<Body> bodies = ParseBodies(first.out);
-    ASSERT_EQ(bodies.size(), 1000u);
-    std::set<float> masses;
-    int left = 0, top = 0;
-    double nearest = 1e9;
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-        const Body& body = bodies[i];
-        EXPECT_TRUE(body.x >= 0 && body.x < 1024 && body.y >= 0 && body.y < 768)
-            << body.x << ", " << body.y;
-        masses.insert(body.mass);
-        left += body.x < 512;
-        top += body.y < 384;
-        for (std::size_t j = 0; j < i; ++j)
-            nearest = std::min(
-                nearest, std::hypot(double(body.x - bodies[j].x), double(body.y - bodies[j].y)));
-    }
-    EXPECT_EQ(masses.size(), 10u);
-    EXPECT_NEAR(left, 500, 50);
-    EXPECT_NEAR(top, 500, 50);
-    EXPECT_GT(nearest, std::sqrt(std::sqrt(512.0)));
-}
-
 TEST_F(BenchTest, ReportsTheStepsAndFramesItTimed)
 {
     const Outcome outcome = RunBench(
@@ -354,6 +360,22 @@ TEST_F(BenchTest, RunsInTheRootGiven)
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("sim/object.cpp"), std::string::npos) << missing.err;
     EXPECT_NE(missing.err.find("File not found or the file is corrupted"), std::string::npos);
+}
+
+// The usage goes to standard output and names every option; the bench reads no scenario then.
+TEST_F(BenchTest, HelpPrintsTheUsageAndEndsWithStatusZero)
+{
+    const Outcome outcome = RunBench({"--help"}, "not a scenario\n");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out.rfind("usage: drovna-bench ", 0), 0u) << outcome.out;
+    for (const char* option :
+         {"--steps N", "--random N", "--seed S", "--layout grid|screen", "--root DIR",
+          "--reference", "--threads T", "--kernel auto|scalar|vector", "--algebraic", "--draw",
+          "--frames F", "--uncached", "--check-finite", "--help"})
+        EXPECT_NE(outcome.out.find(std::string("\n  ") + option + " "), std::string::npos)
+            << option;
+    EXPECT_EQ(RunBench({"--steps", "3", "--help"}, "").out, outcome.out);
 }
 
 TEST_F(BenchTest, BadInputIsNamedAndEndsWithStatusTwo)
