@@ -25,8 +25,7 @@ VelkornFont::VelkornFont()
 {
 }
 
-VelkornFont::VelkornFont(const std::string& file, const int& line, Velkorn* context)
-    : VelkornFont()
+VelkornFont::VelkornFont(const std::string& file, const int& line, Velkorn* context) : VelkornFont()
 {
     if (context == nullptr) throw VelkornError("Target Velkorn not defined", file, line);
     target = context;

@@ -24,8 +24,7 @@ public:
     void SetPosition(const std::string& file, const int& line, int x, int y);
     void Print(const std::string& file, const int& line);
     // Whether any pixel of the column differs from the image's background.
-    bool GetColumn(const std::string& file, const int& line, SDL_Surface* image,
-                   int column) const;
+    bool GetColumn(const std::string& file, const int& line, SDL_Surface* image, int column) const;
 
 private:
     void RequireLoaded(const std::string& file, const int& line) const;

@@ -182,8 +182,7 @@ void VelkornSprite::Rotate(const std::string& file, const int& line, Sint16 x, S
     SDL_Surface* screen = target->GetSurface(VK_SELF);
     const double marginX = image->Surface()->w * xscale * 1.5;
     const double marginY = image->Surface()->h * yscale * 1.5;
-    if (x < -marginX || x > screen->w + marginX || y < -marginY || y > screen->h + marginY)
-        return;
+    if (x < -marginX || x > screen->w + marginX || y < -marginY || y > screen->h + marginY) return;
 
     const float degrees = static_cast<float>(angle * (180.0 / Pi));
     const float xs = static_cast<float>(xscale);
@@ -215,8 +214,7 @@ SDL_Surface* VelkornSprite::Transform(const std::string& file, const int& line, 
 // (caching is off, the image has been handed out, or there is no memory to keep it) is left in
 // `made`, for the caller to release after drawing it.
 SDL_Surface* VelkornSprite::Result(const std::string& file, const int& line, float degrees,
-                                   float xscale, float yscale, Uint8 flags,
-                                   TemporarySurface& made)
+                                   float xscale, float yscale, Uint8 flags, TemporarySurface& made)
 {
     VelkornTransforms* kept = caching ? image->Kept() : nullptr;
     const VelkornTransforms::Key key = VelkornTransforms::KeyOf(degrees, xscale, yscale, flags);

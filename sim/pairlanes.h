@@ -193,8 +193,7 @@ template <int Width>
 class GroupLanes {
 public:
     GroupLanes(int self, int first, int pairs)
-        : groups((pairs + Width - 1) / Width),
-          last(Full >> (groups * Width - pairs)),
+        : groups((pairs + Width - 1) / Width), last(Full >> (groups * Width - pairs)),
           selfGroup(self >= first && self < first + pairs ? (self - first) / Width : -1),
           selfLane(selfGroup >= 0 ? 1 << ((self - first) % Width) : 0)
     {

@@ -41,10 +41,7 @@ public:
                 work(begin, begin + size < count ? begin + size : count);
             return;
         }
-        Share({&work, [](const void* job, int begin, int end) {
-                   (*static_cast<const Work*>(job))(begin, end);
-               }},
-              count, size);
+        Share({&work, &Call<Work>}, count, size);
     }
 
 private:
@@ -53,6 +50,12 @@ private:
         const void* work;
         void (*call)(const void* work, int begin, int end);
     };
+
+    template <typename Work>
+    static void Call(const void* work, int begin, int end)
+    {
+        (*static_cast<const Work*>(work))(begin, end);
+    }
 
     void Share(JOB work, int count, int grain);
     void Start();

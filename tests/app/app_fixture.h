@@ -10,9 +10,9 @@
 #include "app/drovna.h"
 #include "fakesdl.h"
 
-// The program's globals as Main leaves them after its start-up and the step before the loop, on the dummy video driver in
-// the program's video mode, run from the source directory so that data/ is found. Input comes
-// from the fake mouse and SDL's key table written directly.
+// The program's globals as Main leaves them after its start-up and the step before the loop, on the
+// dummy video driver in the program's video mode, run from the source directory so that data/ is
+// found. Input comes from the fake mouse and SDL's key table written directly.
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override;

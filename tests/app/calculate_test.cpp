@@ -36,10 +36,9 @@ TEST_F(Commands, NumberKeysChooseTheMassAndTheLastHeldWins)
         float mass;
     };
     const Case cases[] = {
-        {{SDLK_1}, 1},          {{SDLK_2}, 2},          {{SDLK_3}, 4},
-        {{SDLK_4}, 8},          {{SDLK_5}, 16},         {{SDLK_6}, 32},
-        {{SDLK_7}, 64},         {{SDLK_8}, 128},        {{SDLK_9}, 256},
-        {{SDLK_0}, 512},        {{SDLK_3, SDLK_7}, 64}, {{SDLK_1, SDLK_0}, 512},
+        {{SDLK_1}, 1},           {{SDLK_2}, 2},   {{SDLK_3}, 4},          {{SDLK_4}, 8},
+        {{SDLK_5}, 16},          {{SDLK_6}, 32},  {{SDLK_7}, 64},         {{SDLK_8}, 128},
+        {{SDLK_9}, 256},         {{SDLK_0}, 512}, {{SDLK_3, SDLK_7}, 64}, {{SDLK_1, SDLK_0}, 512},
         {{SDLK_9, SDLK_2}, 256},
     };
     Settle();

@@ -127,8 +127,8 @@ TEST_F(Frame, PointerImageGoesOnePixelUpAndLeftTruncatedTowardZero)
         float x, y;
         int left, top;
     };
-    for (const Case& c : {Case{10.7f, 50.2f, 9, 49}, Case{0.5f, 0.5f, 0, 0},
-                          Case{-20.5f, 700.9f, -21, 699}}) {
+    for (const Case& c :
+         {Case{10.7f, 50.2f, 9, 49}, Case{0.5f, 0.5f, 0, 0}, Case{-20.5f, 700.9f, -21, 699}}) {
         mouse_x = c.x;
         mouse_y = c.y;
         ExpectFrame("", c.left, c.top);

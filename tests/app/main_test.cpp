@@ -58,8 +58,7 @@ extern "C" SDL_Surface* SDL_SetVideoMode(int width, int height, int depth, Uint3
 {
     videoModes.push_back({width, height, depth, flags});
     using SetVideoMode = SDL_Surface* (*)(int, int, int, Uint32);
-    static const auto real =
-        reinterpret_cast<SetVideoMode>(dlsym(RTLD_NEXT, "SDL_SetVideoMode"));
+    static const auto real = reinterpret_cast<SetVideoMode>(dlsym(RTLD_NEXT, "SDL_SetVideoMode"));
     return real(width, height, depth, flags);
 }
 

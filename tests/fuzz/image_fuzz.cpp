@@ -87,8 +87,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_Init(SDL_INIT_VIDEO);
-    context.Initialize(VK_HERE, SDL_SetVideoMode(1024, 768, 16, SDL_FULLSCREEN | SDL_HWACCEL |
-                                                                    SDL_NOFRAME));
+    context.Initialize(VK_HERE,
+                       SDL_SetVideoMode(1024, 768, 16, SDL_FULLSCREEN | SDL_HWACCEL | SDL_NOFRAME));
     const char* directory = std::getenv("TMPDIR");
     path = std::string(directory != nullptr ? directory : "/tmp") + "/drovna-fuzz-" +
            std::to_string(getpid()) + ".png";

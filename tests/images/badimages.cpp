@@ -92,8 +92,7 @@ std::vector<BadImage> BadImages()
         Special("missing", [](const std::string&, const std::string&) {}),
         File("empty", Fixed(""), NotFound, NotFound),
         File("plain text", Fixed("This is no image.\n"), NotFound, NotFound),
-        File("PNG cut short",
-             Bytes([](const std::string& committed) {
+        File("PNG cut short", Bytes([](const std::string& committed) {
                  return committed.substr(0, committed.size() / 2);
              }),
              NotFound, NotFound),

@@ -61,8 +61,8 @@ std::string Stored(const std::string& data)
         const std::size_t size = std::min(Block, data.size() - at);
         const bool last = at + size == data.size();
         stream += static_cast<char>(last ? 1 : 0);
-        stream += {static_cast<char>(size), static_cast<char>(size >> 8),
-                   static_cast<char>(~size), static_cast<char>(~size >> 8)};
+        stream += {static_cast<char>(size), static_cast<char>(size >> 8), static_cast<char>(~size),
+                   static_cast<char>(~size >> 8)};
         stream += data.substr(at, size);
         at += size;
     } while (at < data.size());

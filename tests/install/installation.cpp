@@ -146,8 +146,7 @@ const std::chrono::milliseconds Patience = 60s;
 // calculations per frame as it starts.
 bool ShowsOverlay(const harness::XServer& x, int stars)
 {
-    const harness::Image expected =
-        harness::RenderText(harness::OverlayText(Settled, stars, 5));
+    const harness::Image expected = harness::RenderText(harness::OverlayText(Settled, stars, 5));
     return harness::Mismatches(x.Screenshot(), expected, harness::OverlayArea()) == 0;
 }
 
@@ -158,8 +157,9 @@ void UseAndQuit(harness::XServer& x, Started& sandbox, bool addStar)
     // The pointer where its image covers nothing of the overlay.
     x.MoveMouse(600, 500);
     harness::WaitFor([&] { return !sandbox.Running() || ShowsOverlay(x, 0); }, Patience);
-    ASSERT_TRUE(sandbox.Running()) << "it ended with status " << sandbox.Wait()
-                                   << " and this on its standard error:\n" << sandbox.Stderr();
+    ASSERT_TRUE(sandbox.Running())
+        << "it ended with status " << sandbox.Wait() << " and this on its standard error:\n"
+        << sandbox.Stderr();
     ASSERT_TRUE(ShowsOverlay(x, 0)) << "no settled overlay without stars";
     if (addStar) {
         x.Hold("8");

@@ -100,8 +100,8 @@ TEST_F(Unpacked, HoldsTheInstalledFilesUnderUsr)
 
 TEST_F(Unpacked, ChangelogStartsWithThisVersion)
 {
-    const Output newest = Shell("gzip -dc " + Quoted(root + "/usr/share/doc/drovna/changelog.gz") +
-                                " | head -n 1");
+    const Output newest =
+        Shell("gzip -dc " + Quoted(root + "/usr/share/doc/drovna/changelog.gz") + " | head -n 1");
     EXPECT_EQ(newest.text.rfind("drovna (" + std::string(DROVNA_VERSION) + ") ", 0), 0u)
         << newest.text;
 }

@@ -108,9 +108,15 @@ protected:
     void Load(const std::string& path)
     {
         switch (GetParam().role.use) {
-        case ImageRole::Font: LoadFont(path); break;
-        case ImageRole::Pointer: LoadPointer(path); break;
-        case ImageRole::Star: LoadStar(path); break;
+            case ImageRole::Font:
+                LoadFont(path);
+                break;
+            case ImageRole::Pointer:
+                LoadPointer(path);
+                break;
+            case ImageRole::Star:
+                LoadStar(path);
+                break;
         }
     }
 };
@@ -120,8 +126,7 @@ TEST_P(BadImageLoad, EndsInItsMessageOrLoadsAndDraws)
     const Case& c = GetParam();
     const TestFile file(c.image, ReadFile(RepositoryFile(c.role.path)));
     const WithoutPermissionOverride asAUser;
-    const std::string& message =
-        c.role.use == ImageRole::Font ? c.image.asFont : c.image.asSprite;
+    const std::string& message = c.role.use == ImageRole::Font ? c.image.asFont : c.image.asSprite;
     if (message.empty())
         Load(file.path);
     else

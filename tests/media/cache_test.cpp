@@ -75,7 +75,8 @@ TEST_P(TransformCacheBounds, ReleaseTheLeastRecentlyUsed)
 }
 
 INSTANTIATE_TEST_SUITE_P(ByNumberOrSize, TransformCacheBounds,
-                         ::testing::Values(Bounds{"number", 2, 1 << 20}, Bounds{"size", 100, 1000}));
+                         ::testing::Values(Bounds{"number", 2, 1 << 20},
+                                           Bounds{"size", 100, 1000}));
 
 TEST(TransformCache, KeepsTheNewestEvenBeyondTheBoundOnSize)
 {
@@ -294,8 +295,7 @@ TEST_F(CachedSprite, KeepsWhatFailedToBlitAndNothingOfAFailedTransform)
 {
     VelkornSprite sprite = Loaded(Red, false);
     sdlspy::transformFails = true;
-    ExpectError([&] { sprite.Scale(Site, 61, 100, 100, 1, 1); }, "sge_transform_surface", Site,
-                61);
+    ExpectError([&] { sprite.Scale(Site, 61, 100, 100, 1, 1); }, "sge_transform_surface", Site, 61);
     sdlspy::transformFails = false;
     SDL_LockSurface(surface);
     ExpectError([&] { sprite.Scale(Site, 62, 100, 100, 1, 1); }, "SDL_BlitSurface", Site, 62);

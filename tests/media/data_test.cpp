@@ -18,8 +18,7 @@ namespace {
 Uint8 AlphaAt(VelkornSprite& sprite, Sint16 x, Sint16 y)
 {
     Uint8 r, g, b, a;
-    SDL_GetRGBA(sprite.GetPixel(Site, 1, x, y), sprite.GetSurface(Site, 2)->format, &r, &g, &b,
-                &a);
+    SDL_GetRGBA(sprite.GetPixel(Site, 1, x, y), sprite.GetSurface(Site, 2)->format, &r, &g, &b, &a);
     return a;
 }
 

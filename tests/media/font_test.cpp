@@ -128,8 +128,8 @@ TEST_F(Font, BindingNeedsAContextAndForSetVelkornARunningOne)
     VelkornFont later(Site, 1, &stopped);
     ExpectError([&] { later.SetVelkorn(Site, 12, nullptr); }, "Target Velkorn not defined", Site,
                 12);
-    ExpectError([&] { later.SetVelkorn(Site, 13, &stopped); }, "Target Velkorn not running",
-                Site, 13);
+    ExpectError([&] { later.SetVelkorn(Site, 13, &stopped); }, "Target Velkorn not running", Site,
+                13);
     later.SetVelkorn(Site, 2, &context);
     const ImageFile image(strip.Draw(), strip.alpha);
     later.Load(Site, 3, image.Path());
@@ -139,8 +139,8 @@ TEST_F(Font, BindingNeedsAContextAndForSetVelkornARunningOne)
 TEST_F(Font, LoadChecksItsContextFirst)
 {
     VelkornFont unbound;
-    ExpectError([&] { unbound.Load(Site, 21, "missing.png"); }, "Target Velkorn not defined",
-                Site, 21);
+    ExpectError([&] { unbound.Load(Site, 21, "missing.png"); }, "Target Velkorn not defined", Site,
+                21);
     VelkornFont idle(Site, 1, &stopped);
     ExpectError([&] { idle.Load(Site, 22, "missing.png"); }, "Velkorn not initialized", Site, 22);
     ExpectError([&] { font.Load(Site, 23, "missing.png"); },
@@ -196,19 +196,23 @@ TEST_P(FontShape, CutsIntoItsGlyphsOrFails)
 
 INSTANTIATE_TEST_SUITE_P(
     Images, FontShape,
-    ::testing::Values(
-        Shape{"94 glyphs", AsIs, Untouched, true},
-        Shape{"93 glyphs", [](Strip& s) { s.bars = 93; }, Untouched, false},
-        Shape{"last glyph at the edge", [](Strip& s) { s.tail = 0; }, Untouched, false},
-        Shape{"extra glyphs", [](Strip& s) { s.bars = 97; }, Untouched, true},
-        Shape{"without alpha", [](Strip& s) { s.alpha = false; }, Untouched, true},
-        // A transparent pixel that is not black is ink: it joins two glyphs into one.
-        Shape{"transparent white between glyphs", AsIs,
-              [](Picture& p, const Strip& s) { p.Set(s.Left(10) - 1, 3, {255, 255, 255, 0}); },
-              false},
-        Shape{"black between glyphs without alpha", [](Strip& s) { s.alpha = false; },
-              [](Picture& p, const Strip& s) { p.Set(s.Left(10) - 1, 3, {0, 0, 0, 255}); },
-              false}));
+    ::testing::Values(Shape{"94 glyphs", AsIs, Untouched, true},
+                      Shape{"93 glyphs", [](Strip& s) { s.bars = 93; }, Untouched, false},
+                      Shape{"last glyph at the edge", [](Strip& s) { s.tail = 0; }, Untouched,
+                            false},
+                      Shape{"extra glyphs", [](Strip& s) { s.bars = 97; }, Untouched, true},
+                      Shape{"without alpha", [](Strip& s) { s.alpha = false; }, Untouched, true},
+                      // A transparent pixel that is not black is ink: it joins two glyphs into one.
+                      Shape{"transparent white between glyphs", AsIs,
+                            [](Picture& p, const Strip& s) {
+                                p.Set(s.Left(10) - 1, 3, {255, 255, 255, 0});
+                            },
+                            false},
+                      Shape{"black between glyphs without alpha", [](Strip& s) { s.alpha = false; },
+                            [](Picture& p, const Strip& s) {
+                                p.Set(s.Left(10) - 1, 3, {0, 0, 0, 255});
+                            },
+                            false}));
 
 TEST_F(Font, GlyphWithAGapBecomesTwoAndShiftsTheRest)
 {

@@ -30,7 +30,7 @@ Rgb MediaTest::At(int x, int y) const
 Rgb MediaTest::Shown(Rgba colour) const
 {
     Rgb shown = {0, 0, 0};
-    SDL_GetRGB(SDL_MapRGB(surface->format, colour.r, colour.g, colour.b), surface->format,
-               &shown.r, &shown.g, &shown.b);
+    SDL_GetRGB(SDL_MapRGB(surface->format, colour.r, colour.g, colour.b), surface->format, &shown.r,
+               &shown.g, &shown.b);
     return shown;
 }

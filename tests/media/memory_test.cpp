@@ -27,7 +27,6 @@ namespace {
 const std::string FontSource = "media/velkornfont.cpp";
 const std::string NotFound = "File not found or the file is corrupted";
 
-
 // Runs the use once with each of its allocations failing, the first to the last: until a run
 // meets no failure. Answers the errors of the runs in which one arrived.
 std::vector<VelkornError> WithEachAllocationFailing(const std::function<void()>& use)
@@ -136,8 +135,8 @@ protected:
         for (VelkornFont* font : {&font, &untouchedFont}) font->Load(Site, 6, "data/font.png");
     }
 
-    static void Draw(VelkornSprite& star, VelkornFont& font, VelkornSprite& pointer, Velkorn& context,
-                     double scale)
+    static void Draw(VelkornSprite& star, VelkornFont& font, VelkornSprite& pointer,
+                     Velkorn& context, double scale)
     {
         context.Clear(Site, 10, 0, 0, 0);
         context.ClearEvents(Site, 11);

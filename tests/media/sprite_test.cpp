@@ -125,14 +125,14 @@ TEST_F(Sprite, BindingNeedsARunningContextAndKeepsTheEarlierOne)
 {
     ExpectError([] { VelkornSprite(Site, 21, nullptr); }, "Target Velkorn not defined", Site, 21);
     VelkornSprite sprite(Site, 1, &stopped);
-    ExpectError([&] { sprite.SetVelkorn(Site, 22, &stopped); }, "Target Velkorn not running",
-                Site, 22);
+    ExpectError([&] { sprite.SetVelkorn(Site, 22, &stopped); }, "Target Velkorn not running", Site,
+                22);
     sprite.SetVelkorn(Site, 2, &context);
     LoadPicture(sprite, Picture(3, 3, Red), false);
     ExpectError([&] { sprite.SetVelkorn(Site, 23, nullptr); }, "Target Velkorn not defined", Site,
                 23);
-    ExpectError([&] { sprite.SetVelkorn(Site, 24, &stopped); }, "Target Velkorn not running",
-                Site, 24);
+    ExpectError([&] { sprite.SetVelkorn(Site, 24, &stopped); }, "Target Velkorn not running", Site,
+                24);
     EXPECT_EQ(sprite.GetWidth(Site, 3), 3);
 }
 
@@ -271,8 +271,7 @@ TEST_F(Sprite, CutSwitchesTheSourcesSurfaceAlphaOffAndKeepsItsAlpha)
     sprite.LoadSurface(Site, 2, source.get(), 0, 0, 2, 1);
     EXPECT_EQ(source->flags & SDL_SRCALPHA, 0u);
     Uint8 r, g, b, a;
-    SDL_GetRGBA(sprite.GetPixel(Site, 3, 1, 0), sprite.GetSurface(Site, 4)->format, &r, &g, &b,
-                &a);
+    SDL_GetRGBA(sprite.GetPixel(Site, 3, 1, 0), sprite.GetSurface(Site, 4)->format, &r, &g, &b, &a);
     EXPECT_EQ(r, 255);
     EXPECT_EQ(a, 64);
 }

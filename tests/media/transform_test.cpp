@@ -130,8 +130,8 @@ TEST_P(TransformBackground, DoesNotShow)
 }
 
 INSTANTIATE_TEST_SUITE_P(AlphaOrKey, TransformBackground,
-                         ::testing::Values(Kind{true, false}, Kind{true, true},
-                                           Kind{false, false}, Kind{false, true}));
+                         ::testing::Values(Kind{true, false}, Kind{true, true}, Kind{false, false},
+                                           Kind{false, true}));
 
 TEST_F(Transform, AngleReachesSgeInDegreesAndScaleTurnsNothing)
 {
@@ -198,14 +198,13 @@ TEST_F(Transform, ScaleFailsWithItsCallersSite)
         context.Initialize(Site, 1, surface);
         VelkornSprite empty(Site, 2, &context);
         empty.SetCaching(Site, 3, caching);
-        ExpectError([&] { empty.Scale(Site, 51, 100, 100, 1, 1); }, "Sprite not loaded", Site,
-                    51);
+        ExpectError([&] { empty.Scale(Site, 51, 100, 100, 1, 1); }, "Sprite not loaded", Site, 51);
 
         VelkornSprite sprite = Square(4);
         sprite.SetCaching(Site, 4, caching);
         sdlspy::transformFails = true;
-        ExpectError([&] { sprite.Scale(Site, 52, 100, 100, 1, 1); }, "sge_transform_surface",
-                    Site, 52);
+        ExpectError([&] { sprite.Scale(Site, 52, 100, 100, 1, 1); }, "sge_transform_surface", Site,
+                    52);
         EXPECT_TRUE(sdlspy::screenBlits.empty());
         sdlspy::transformFails = false;
 

@@ -182,8 +182,8 @@ std::string ReadLine(int fd, std::chrono::milliseconds limit, const std::string&
     std::string text;
     const auto until = std::chrono::steady_clock::now() + limit;
     while (text.find('\n') == std::string::npos) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
         if (left.count() <= 0) throw std::runtime_error(what + " did not answer in time");
         pollfd ready = {fd, POLLIN, 0};
         if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -198,8 +198,8 @@ std::string ReadLine(int fd, std::chrono::milliseconds limit, const std::string&
 // Starts a process whose standard output comes back through a pipe, and waits for its first
 // line.
 std::unique_ptr<Process> StartAndAwaitLine(const std::vector<std::string>& argv,
-                                           const std::vector<std::string>& env,
-                                           std::string& line, const std::string& what)
+                                           const std::vector<std::string>& env, std::string& line,
+                                           const std::string& what)
 {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");

@@ -52,8 +52,8 @@ struct Limits {
 class Process {
 public:
     Process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            const std::string& workdir = "", const std::string& stderrPath = "",
-            int stdoutFd = -1, const Limits& limits = {});
+            const std::string& workdir = "", const std::string& stderrPath = "", int stdoutFd = -1,
+            const Limits& limits = {});
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -139,8 +139,7 @@ public:
     // address space for the sanitizers' own use, so there the limit is not applied.
     explicit Drovna(const std::vector<std::string>& env,
                     const std::string& workdir = RepositoryRoot(),
-                    const std::vector<std::string>& wrapper = {},
-                    std::uint64_t addressSpace = 0);
+                    const std::vector<std::string>& wrapper = {}, std::uint64_t addressSpace = 0);
     // Ends the program with SIGTERM as a user's `kill` does, and kills it only when it does not
     // end in time.
     ~Drovna();

@@ -38,8 +38,7 @@ protected:
                 "valgrind", "--error-exitcode=99", "--leak-check=full",
                 "--show-leak-kinds=definite,indirect,possible",
                 "--errors-for-leak-kinds=definite,indirect,possible", "--num-callers=30",
-                "--suppressions=" + RepositoryFile("tests/valgrind.supp"),
-                "--log-file=" + log});
+                "--suppressions=" + RepositoryFile("tests/valgrind.supp"), "--log-file=" + log});
         x.MoveMouse(1000, 740);
         ASSERT_TRUE(WaitFor([&] { return ShowsCamera(Settled); }, Patience))
             << "the overlay never appeared";
@@ -69,7 +68,10 @@ protected:
     }
 
     long Stars() { return ReadNumber(x.Screenshot(), 13, "Object usage: "); }
-    long CalculationsPerFrame() { return ReadNumber(x.Screenshot(), 14, "Calculations per frame: "); }
+    long CalculationsPerFrame()
+    {
+        return ReadNumber(x.Screenshot(), 14, "Calculations per frame: ");
+    }
 
     // Holds the key (or button) down until the effect shows.
     void HoldUntil(const std::string& key, const std::function<bool()>& effect,
@@ -87,8 +89,11 @@ protected:
     void Point(int px, int py)
     {
         x.MoveMouse(px, py);
-        EXPECT_TRUE(WaitFor([&] { return LitBox(x.Screenshot(), {px, py, 6, 10}, 100).w > 0; },
-                            Patience))
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return LitBox(x.Screenshot(), {px, py, 6, 10}, 100).w > 0;
+            },
+            Patience))
             << "the pointer image did not reach (" << px << ", " << py << ")";
     }
 
@@ -97,7 +102,8 @@ protected:
         Point(px, py);
         const long before = Stars();
         x.Hold(numberKey);
-        HoldButtonUntil(1, [&] { return Stars() == before + 1; }, "no star added");
+        HoldButtonUntil(
+            1, [&] { return Stars() == before + 1; }, "no star added");
         x.Release(numberKey);
     }
 
@@ -105,9 +111,11 @@ protected:
     {
         Point(700, 300);
         long before = Stars();
-        HoldButtonUntil(3, [&] { return Stars() < before; }, "the right button removed nothing");
+        HoldButtonUntil(
+            3, [&] { return Stars() < before; }, "the right button removed nothing");
         before = Stars();
-        HoldUntil("e", [&] { return Stars() < before; }, "E removed nothing");
+        HoldUntil(
+            "e", [&] { return Stars() < before; }, "E removed nothing");
     }
 
     // Under memcheck SDL's X11 driver loses track of where the pointer is after follow mode's
@@ -125,14 +133,18 @@ protected:
             Patience);
         x.Release("f");
         EXPECT_TRUE(hidden) << "F did not hide the pointer image";
-        HoldUntil("r", [&] { return ShowsCamera(Settled); }, "R did not reset the view");
+        HoldUntil(
+            "r", [&] { return ShowsCamera(Settled); }, "R did not reset the view");
     }
 
     void ZoomToBothEnds()
     {
-        HoldUntil("a", [&] { return ShowsCamera("-512, -384, 2"); }, "no zoom 2");
-        HoldUntil("z", [&] { return ShowsCamera("-512, -384, 0"); }, "no zoom 0");
-        HoldUntil("r", [&] { return ShowsCamera(Settled); }, "R did not reset the zoom");
+        HoldUntil(
+            "a", [&] { return ShowsCamera("-512, -384, 2"); }, "no zoom 2");
+        HoldUntil(
+            "z", [&] { return ShowsCamera("-512, -384, 0"); }, "no zoom 0");
+        HoldUntil(
+            "r", [&] { return ShowsCamera(Settled); }, "R did not reset the zoom");
     }
 
     void LeaveTracks()
@@ -142,25 +154,32 @@ protected:
         Point(700, 600);
         EXPECT_GT(LitBox(x.Screenshot(), {300, 600, 6, 10}, 100).w, 0) << "no track";
         x.Release("c");
-        EXPECT_TRUE(WaitFor([&] { return LitBox(x.Screenshot(), {300, 600, 6, 10}, 100).w == 0; },
-                            Patience))
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return LitBox(x.Screenshot(), {300, 600, 6, 10}, 100).w == 0;
+            },
+            Patience))
             << "the track stayed";
     }
 
     void ToggleOverlay()
     {
-        HoldUntil("F1", [&] { return LitBox(x.Screenshot(), OverlayArea()).w == 0; },
-                  "F1 did not hide the overlay");
+        HoldUntil(
+            "F1", [&] { return LitBox(x.Screenshot(), OverlayArea()).w == 0; },
+            "F1 did not hide the overlay");
         // The pointer's glide takes many steps, so the program has seen F1 up before it is
         // pressed again.
         Point(600, 500);
-        HoldUntil("F1", [&] { return ShowsCamera(Settled); }, "F1 did not show the overlay");
+        HoldUntil(
+            "F1", [&] { return ShowsCamera(Settled); }, "F1 did not show the overlay");
     }
 
     void ChangeCalculationsPerFrame()
     {
-        HoldUntil("s", [&] { return CalculationsPerFrame() > 5; }, "S did not raise the count");
-        HoldUntil("x", [&] { return CalculationsPerFrame() == 1; }, "X did not lower it to 1");
+        HoldUntil(
+            "s", [&] { return CalculationsPerFrame() > 5; }, "S did not raise the count");
+        HoldUntil(
+            "x", [&] { return CalculationsPerFrame() == 1; }, "X did not lower it to 1");
     }
 
     XServer x;

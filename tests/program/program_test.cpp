@@ -67,8 +67,8 @@ protected:
         const bool still = WaitFor([&] {
             const Image screen = x.Screenshot();
             const Area now = LitBox(screen, {px - 20, py - 20, 46, 50}, 100);
-            const bool same = now.x == before.x && now.y == before.y && now.w == before.w &&
-                              now.h == before.h;
+            const bool same =
+                now.x == before.x && now.y == before.y && now.w == before.w && now.h == before.h;
             before = now;
             return same && LitBox(screen, {px, py, 6, 10}, 100).w > 0;
         });

@@ -79,8 +79,8 @@ Area OverlayLine(int line)
 
 std::string OverlayText(const std::string& cameraLine, int stars, int calculationsPerFrame)
 {
-    return std::string(OverlayControls) + "Camera: " +
-           cameraLine + "\nObject usage: " + std::to_string(stars) +
+    return std::string(OverlayControls) + "Camera: " + cameraLine +
+           "\nObject usage: " + std::to_string(stars) +
            "\nCalculations per frame: " + std::to_string(calculationsPerFrame) + "\n";
 }
 

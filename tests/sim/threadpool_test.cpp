@@ -44,7 +44,7 @@ struct Share {
 
 TEST(ThreadPool, CoversEveryIndexOnceInRangesOfTheGrain)
 {
-    const Share shares[] = {{1, 1, 1},  {10, 3, 1},  {10, 3, 4},   {1000, 7, 8},
+    const Share shares[] = {{1, 1, 1},  {10, 3, 1}, {10, 3, 4},  {1000, 7, 8},
                             {5, 1, 16}, {7, 10, 4}, {64, 64, 3}, {65, 64, 3}};
     for (const Share& share : shares) {
         SCOPED_TRACE(testing::Message() << share.count << " by " << share.grain << " on "

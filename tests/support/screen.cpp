@@ -25,9 +25,14 @@ void ScreenTest::ReadPixel(int x, int y, Uint8& r, Uint8& g, Uint8& b) const
     const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
     Uint32 pixel = 0;
     switch (surface->format->BytesPerPixel) {
-    case 2: pixel = reinterpret_cast<const Uint16*>(row)[x]; break;
-    case 4: pixel = reinterpret_cast<const Uint32*>(row)[x]; break;
-    default: ADD_FAILURE() << "unexpected screen depth";
+        case 2:
+            pixel = reinterpret_cast<const Uint16*>(row)[x];
+            break;
+        case 4:
+            pixel = reinterpret_cast<const Uint32*>(row)[x];
+            break;
+        default:
+            ADD_FAILURE() << "unexpected screen depth";
     }
     SDL_UnlockSurface(surface);
     SDL_GetRGB(pixel, surface->format, &r, &g, &b);

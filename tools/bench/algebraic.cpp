@@ -36,8 +36,7 @@ void PullsOnPlain(int i, const float* x, const float* y, const float* m, int n, 
 }
 
 __attribute__((target("avx2,fma"))) void PullsOnAvx2(int i, const float* x, const float* y,
-                                                     const float* m, int n, double& ax,
-                                                     double& ay)
+                                                     const float* m, int n, double& ax, double& ay)
 {
     PullsOnBody(i, x, y, m, n, ax, ay);
 }

@@ -120,10 +120,10 @@ std::vector<ScenarioBody> RandomScenario(int count, std::uint64_t seed, Layout l
     std::vector<ScenarioBody> bodies;
     bodies.reserve(count);
     for (int i = 0; i < count; ++i) {
-        const float x = grid.left + (i % grid.columns) * grid.width + grid.margin +
-                        random.Unit() * spanX;
-        const float y = grid.top + (i / grid.columns) * grid.height + grid.margin +
-                        random.Unit() * spanY;
+        const float x =
+            grid.left + (i % grid.columns) * grid.width + grid.margin + random.Unit() * spanX;
+        const float y =
+            grid.top + (i / grid.columns) * grid.height + grid.margin + random.Unit() * spanY;
         const float mass = static_cast<float>(1 << random.Below(10));
         bodies.push_back({x, y, 0, 0, mass});
     }

@@ -132,8 +132,7 @@ Image DrawFont(const std::string& fontFile)
     for (const Glyph& glyph : glyphs) {
         const int top = ascent - glyph.top;
         for (int x = 0; x < glyph.width; ++x) {
-            for (int y = 0; y < glyph.rows; ++y)
-                image.At(left + x, top + y) = Ink(glyph.At(x, y));
+            for (int y = 0; y < glyph.rows; ++y) image.At(left + x, top + y) = Ink(glyph.At(x, y));
             if (!glyph.ColumnInked(x)) image.At(left + x, ascent - 1) = Ink(1);
         }
         left += glyph.width + 1;
@@ -146,25 +145,10 @@ Image DrawFont(const std::string& fontFile)
 Image DrawCursor()
 {
     const char* const rows[] = {
-        "X           ",
-        "XX          ",
-        "XoX         ",
-        "XooX        ",
-        "XoooX       ",
-        "XooooX      ",
-        "XoooooX     ",
-        "XooooooX    ",
-        "XoooooooX   ",
-        "XooooooooX  ",
-        "XoooooXXXXX ",
-        "XooXooX     ",
-        "XoX XooX    ",
-        "XX  XooX    ",
-        "X    XooX   ",
-        "     XooX   ",
-        "      XooX  ",
-        "      XooX  ",
-        "       XX   ",
+        "X           ", "XX          ", "XoX         ", "XooX        ", "XoooX       ",
+        "XooooX      ", "XoooooX     ", "XooooooX    ", "XoooooooX   ", "XooooooooX  ",
+        "XoooooXXXXX ", "XooXooX     ", "XoX XooX    ", "XX  XooX    ", "X    XooX   ",
+        "     XooX   ", "      XooX  ", "      XooX  ", "       XX   ",
     };
     const int height = sizeof rows / sizeof rows[0];
     const int width = static_cast<int>(std::string(rows[0]).size());
@@ -224,8 +208,10 @@ int main(int argc, char** argv)
     const bool icons = args.size() == 2 && args[0] == "--icons";
     const bool data = !args.empty() && args.size() <= 2 && args[0].rfind("--", 0) != 0;
     if (!icons && !data) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY [FONT_FILE]\n"
-                             "       %s --icons OUTPUT_DIRECTORY\n", argv[0], argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s OUTPUT_DIRECTORY [FONT_FILE]\n"
+                     "       %s --icons OUTPUT_DIRECTORY\n",
+                     argv[0], argv[0]);
         return 2;
     }
     try {
