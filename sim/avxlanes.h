@@ -55,7 +55,6 @@ struct AvxLanes {
     static FloatMask And(FloatMask a, FloatMask b) { return _mm_and_ps(a, b); }
     static D And(D a, D b) { return _mm256_and_pd(a, b); }
     static int Bits(FloatMask mask) { return _mm_movemask_ps(mask); }
-    static void Store(float* out, F v) { _mm_storeu_ps(out, v); }
     static void StorePairs(float* out, F x, F y)
     {
         _mm_storeu_ps(out, _mm_unpacklo_ps(x, y));

@@ -32,9 +32,12 @@ void LowerTo(std::atomic<int>& value, int to)
     }
 }
 
-void Remove(std::vector<OBJECT>& bodies, int index)
+// Removes body j, which body i has absorbed. A body standing before A moves A up with it; the
+// scan goes on with the body that has taken B's place.
+void RemoveAbsorbed(std::vector<OBJECT>& bodies, int j, int& i)
 {
-    bodies.erase(bodies.begin() + index);
+    bodies.erase(bodies.begin() + j);
+    if (j < i) --i;
 }
 
 }  // namespace
@@ -46,10 +49,7 @@ void PAIRPASS::Reference(std::vector<OBJECT>& bodies)
             if (j == i || !Interact(bodies[i], FourthRoot(bodies[i].GetMass()), bodies[j],
                                     FourthRoot(bodies[j].GetMass())))
                 continue;
-            Remove(bodies, j);
-            // A body standing before A moves A up with it; the scan goes on with the body that
-            // has taken B's place.
-            if (j < i) --i;
+            RemoveAbsorbed(bodies, j, i);
             --j;
         }
     }
@@ -111,10 +111,7 @@ void PAIRPASS::Turn(std::vector<OBJECT>& objects, int& i)
         fallbacks += fell;
         if (j == bodies.Count()) return;
         Merge(objects[i], objects[j]);
-        Remove(objects, j);
-        // A body standing before A moves A up with it; the scan goes on with the body that has
-        // taken B's place.
-        if (j < i) --i;
+        RemoveAbsorbed(objects, j, i);
         bodies.Merged(i, objects[i].GetMass(), j);
     }
 }

@@ -13,7 +13,6 @@
 
 namespace {
 
-// One pair at a time, in plain double and float arithmetic: the kernel for every processor.
 struct ScalarLanes {
     static constexpr int Width = 1;
     using D = double;
@@ -58,7 +57,6 @@ struct ScalarLanes {
         return u == v;
     }
     static bool And(bool a, bool b) { return a && b; }
-    static void Store(float* out, F v) { *out = v; }
     static void StorePairs(float* out, F x, F y)
     {
         out[0] = x;
