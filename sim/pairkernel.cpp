@@ -68,6 +68,8 @@ int ReferencePullRange(const PAIRARRAYS& bodies, int self, int begin, int end, V
 #ifdef DROVNA_VECTOR_KERNEL
 int PullVector(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
                long long& fallbacks);
+int PullWide(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
+             long long& fallbacks);
 #endif
 
 bool Supported(PAIRKERNEL kernel)
@@ -75,21 +77,41 @@ bool Supported(PAIRKERNEL kernel)
     if (kernel == PAIRKERNEL::Scalar) return true;
 #ifdef DROVNA_VECTOR_KERNEL
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    if (kernel == PAIRKERNEL::Vector)
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512dq");
 #else
     return false;
 #endif
 }
 
+const char* NameOf(PAIRKERNEL kernel)
+{
+    switch (kernel) {
+        case PAIRKERNEL::Scalar:
+            return "scalar";
+        case PAIRKERNEL::Vector:
+            return "vector";
+        case PAIRKERNEL::Wide:
+            return "wide";
+    }
+    return "";
+}
+
 PAIRKERNEL BestKernel()
 {
-    return Supported(PAIRKERNEL::Vector) ? PAIRKERNEL::Vector : PAIRKERNEL::Scalar;
+    PAIRKERNEL best = PAIRKERNEL::Scalar;
+    for (const PAIRKERNEL kernel : Kernels)
+        if (Supported(kernel)) best = kernel;
+    return best;
 }
 
 PULLRANGE PullRange(PAIRKERNEL kernel)
 {
 #ifdef DROVNA_VECTOR_KERNEL
     if (kernel == PAIRKERNEL::Vector) return PullVector;
+    if (kernel == PAIRKERNEL::Wide) return PullWide;
 #endif
     return PullScalar;
 }

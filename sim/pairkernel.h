@@ -38,9 +38,13 @@ private:
     int count = 0;
 };
 
-// How the pulls are evaluated: both give the straightforward evaluation's bits. The scalar
-// kernel runs on every processor; the vector kernel takes four pairs at a time with AVX2.
-enum class PAIRKERNEL { Scalar, Vector };
+// How the pulls are evaluated: every kernel gives the straightforward evaluation's bits. The
+// scalar kernel runs on every processor; the vector kernel takes four pairs at a time with AVX2,
+// the wide one eight with AVX-512.
+enum class PAIRKERNEL { Scalar, Vector, Wide };
+
+// Every kernel, the slower before the faster.
+constexpr PAIRKERNEL Kernels[] = {PAIRKERNEL::Scalar, PAIRKERNEL::Vector, PAIRKERNEL::Wide};
 
 // Adds to `velocity` the pulls on body `self` of the bodies from `begin` to `end` but itself, in
 // their order, each divided by self's mass; stops at the first of them that touches self and
@@ -55,6 +59,8 @@ int ReferencePullRange(const PAIRARRAYS& bodies, int self, int begin, int end, V
                        long long& fallbacks);
 
 bool Supported(PAIRKERNEL kernel);
+// "scalar", "vector" or "wide".
+const char* NameOf(PAIRKERNEL kernel);
 // The fastest kernel this processor runs.
 PAIRKERNEL BestKernel();
 PULLRANGE PullRange(PAIRKERNEL kernel);

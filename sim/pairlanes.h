@@ -2,9 +2,9 @@
 #define PAIRLANES_H
 
 // The kernels' evaluation of a turn's pairs, written once for lanes of any width: each kernel's
-// source includes this with its own lane type (sim/scalarlanes.h, sim/avxlanes.h) and instruction
-// set. Everything here has internal linkage, so that no function compiled for one instruction
-// set is ever called from another source.
+// source includes this with its own lane type (sim/scalarlanes.h, sim/avxlanes.h,
+// sim/avx512lanes.h) and instruction set. Everything here has internal linkage, so that no
+// function compiled for one instruction set is ever called from another source.
 //
 // A pair's bits are those of the straightforward evaluation (sim/pair.cpp), which narrows three
 // results of libm functions to floats: the bearing theta = atan2 + Pi, and F sin theta and
@@ -29,7 +29,7 @@ namespace {
 // Bounds on the kernels' errors together with libm's, and how they were found. The atan2 below
 // rounds once in its quotient (2^-53 relative), its polynomial is within 1.23 units of 2^-53, and
 // the sums of its result add a unit or two in the last place; libm's atan2 and sin and cos are
-// within a unit in the last place. scripts/kernelcheck compares both kernels with libm over
+// within a unit in the last place. scripts/kernelcheck compares every kernel with libm over
 // 8e7 pairs of dense and adversarial sets (grids, wide random sets, bearings on and near the axes
 // and near 0, the reduction's boundaries, signed zeros, tiny and huge distances and masses): the
 // largest errors it saw were 1/32 of AtanError (2^-51, a unit in the last place of atan2 near

@@ -122,7 +122,8 @@ TEST(PairKernel, GivesTheStraightforwardBitsOnHardPairs)
         for (const PAIRKERNEL kernel : RunnableKernels()) {
             SCOPED_TRACE(KernelName(kernel));
             // Whole groups, ragged ends, and A within the range or outside it.
-            const int ranges[][3] = {{0, 0, n}, {0, 1, n - 2}, {0, 3, 4}, {0, 5, 6}, {0, 7, 7}};
+            const int ranges[][3] = {{0, 0, n}, {0, 1, n - 2}, {0, 3, 4}, {0, 5, 6},
+                                     {0, 7, 7}, {0, 2, 11},    {9, 4, 15}};
             for (const auto& range : ranges)
                 ExpectStraightforward(kernel, bodies, range[0], range[1], range[2]);
             ExpectStraightforward(kernel, bodies, 130, 0, n);
@@ -134,7 +135,7 @@ TEST(PairKernel, GivesTheStraightforwardBitsOnHardPairs)
 // A body that touches A at each of these indexes, around group and chunk boundaries.
 TEST(PairKernel, StopsAtTheFirstTouchingBody)
 {
-    for (const int touching : {1, 2, 3, 4, 5, 127, 128, 129, 130, 255, 256, 300}) {
+    for (const int touching : {1, 2, 3, 4, 5, 7, 8, 9, 127, 128, 129, 130, 255, 256, 257, 300}) {
         SCOPED_TRACE(touching);
         std::vector<Point> points = {{0, 0, 16}};
         for (int i = 1; i < 400; ++i) points.push_back({float(10 + i), float(i % 7), 1});
@@ -176,18 +177,22 @@ TEST(PairKernel, LeavesToLibmWhatItCannotVouchFor)
     }
 }
 
-TEST(PairKernel, TheBestKernelIsTheVectorOneWhereTheProcessorHasIt)
+TEST(PairKernel, TheBestKernelIsTheWidestOneTheProcessorHas)
 {
     EXPECT_TRUE(Supported(PAIRKERNEL::Scalar));
-    EXPECT_EQ(BestKernel(),
-              Supported(PAIRKERNEL::Vector) ? PAIRKERNEL::Vector : PAIRKERNEL::Scalar);
+    const PAIRKERNEL best = Supported(PAIRKERNEL::Wide)     ? PAIRKERNEL::Wide
+                            : Supported(PAIRKERNEL::Vector) ? PAIRKERNEL::Vector
+                                                            : PAIRKERNEL::Scalar;
+    EXPECT_EQ(BestKernel(), best);
     PAIRPASS pass;
-    EXPECT_EQ(pass.GetKernel(), BestKernel());
-    EXPECT_TRUE(pass.SetKernel(PAIRKERNEL::Scalar));
-    EXPECT_EQ(pass.GetKernel(), PAIRKERNEL::Scalar);
-    EXPECT_EQ(pass.SetKernel(PAIRKERNEL::Vector), Supported(PAIRKERNEL::Vector));
-    EXPECT_EQ(pass.GetKernel(),
-              Supported(PAIRKERNEL::Vector) ? PAIRKERNEL::Vector : PAIRKERNEL::Scalar);
+    EXPECT_EQ(pass.GetKernel(), best);
+    // A kernel the processor lacks is refused and the one set stays.
+    for (const PAIRKERNEL kernel : Kernels) {
+        SCOPED_TRACE(NameOf(kernel));
+        ASSERT_TRUE(pass.SetKernel(PAIRKERNEL::Scalar));
+        EXPECT_EQ(pass.SetKernel(kernel), Supported(kernel));
+        EXPECT_EQ(pass.GetKernel(), Supported(kernel) ? kernel : PAIRKERNEL::Scalar);
+    }
 }
 
 }  // namespace

@@ -37,14 +37,15 @@ StarDirectory::~StarDirectory()
 
 std::vector<PAIRKERNEL> RunnableKernels()
 {
-    std::vector<PAIRKERNEL> kernels = {PAIRKERNEL::Scalar};
-    if (Supported(PAIRKERNEL::Vector)) kernels.push_back(PAIRKERNEL::Vector);
+    std::vector<PAIRKERNEL> kernels;
+    for (const PAIRKERNEL kernel : Kernels)
+        if (Supported(kernel)) kernels.push_back(kernel);
     return kernels;
 }
 
 std::string KernelName(PAIRKERNEL kernel)
 {
-    return kernel == PAIRKERNEL::Scalar ? "scalar kernel" : "vector kernel";
+    return std::string(NameOf(kernel)) + " kernel";
 }
 
 OBJECTSYSTEM& LastingSystem()

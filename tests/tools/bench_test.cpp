@@ -94,8 +94,9 @@ bool OnlyTimings(const std::string& err)
     for (int threads = 1; threads <= 64; ++threads) {
         const std::string counted =
             std::to_string(threads) + (threads == 1 ? " thread" : " threads");
-        for (const char* kernel : {"scalar", "vector"})
-            parallel.insert(std::string("parallel pass, ") + kernel + " kernel, " + counted);
+        for (const PAIRKERNEL kernel : Kernels)
+            parallel.insert(std::string("parallel pass, ") + NameOf(kernel) + " kernel, " +
+                            counted);
         plain.insert("algebraic pass, " + counted);
     }
     const char* steps =
@@ -285,7 +286,8 @@ TEST_F(BenchTest, EveryPassAndDrawingPrintTheReferencesBodies)
                                                       {"--frames", "2", "--threads", "2"},
                                                       {"--kernel", "scalar"},
                                                       {"--kernel", "auto"}};
-    if (Supported(PAIRKERNEL::Vector)) variants.push_back({"--kernel", "vector", "--threads", "2"});
+    for (const PAIRKERNEL kernel : {PAIRKERNEL::Vector, PAIRKERNEL::Wide})
+        if (Supported(kernel)) variants.push_back({"--kernel", NameOf(kernel), "--threads", "2"});
     for (const auto& scenario : scenarios) {
         SCOPED_TRACE(scenario.name);
         std::vector<std::string> reference = scenario.scenario;
@@ -371,7 +373,7 @@ TEST_F(BenchTest, HelpPrintsTheUsageAndEndsWithStatusZero)
     EXPECT_EQ(outcome.out.rfind("usage: drovna-bench ", 0), 0u) << outcome.out;
     for (const char* option :
          {"--steps N", "--random N", "--seed S", "--layout grid|screen", "--root DIR",
-          "--reference", "--threads T", "--kernel auto|scalar|vector", "--algebraic", "--draw",
+          "--reference", "--threads T", "--kernel auto|scalar|vector|wide", "--algebraic", "--draw",
           "--frames F", "--uncached", "--check-finite", "--help"})
         EXPECT_NE(outcome.out.find(std::string("\n  ") + option + " "), std::string::npos)
             << option;
@@ -408,7 +410,7 @@ TEST_F(BenchTest, BadInputIsNamedAndEndsWithStatusTwo)
         {{"--layout", "screen"}, "", "--layout goes with --random"},
         {{"--uncached"}, "", "--uncached goes with --draw or --frames"},
         {{"--reference", "--draw", "--frames"}, "", "--frames needs a value"},
-        {{"--kernel", "simd"}, "", "--kernel needs auto, scalar or vector"},
+        {{"--kernel", "simd"}, "", "--kernel needs auto, scalar, vector or wide"},
         {{"--reference", "--kernel", "scalar"}, "", "--kernel goes with the parallel pass"},
         {{"--algebraic", "--kernel", "auto"}, "", "--kernel goes with the parallel pass"},
         {{"--algebraic", "--frames", "1"}, "", "--algebraic goes without"},

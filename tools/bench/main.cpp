@@ -138,15 +138,7 @@ std::string Counted(int count, const std::string& thing)
 
 PAIRKERNEL KernelOf(const BenchOptions& options)
 {
-    switch (options.kernel) {
-        case KernelChoice::Scalar:
-            return PAIRKERNEL::Scalar;
-        case KernelChoice::Vector:
-            return PAIRKERNEL::Vector;
-        case KernelChoice::Auto:
-            break;
-    }
-    return BestKernel();
+    return options.kernel.value_or(BestKernel());
 }
 
 std::string PassName(const BenchOptions& options)
@@ -154,8 +146,7 @@ std::string PassName(const BenchOptions& options)
     const std::string threads = Counted(*options.threads, "thread");
     if (options.reference) return "reference pass";
     if (options.algebraic) return "algebraic pass, " + threads;
-    const char* kernel = KernelOf(options) == PAIRKERNEL::Vector ? "vector" : "scalar";
-    return std::string("parallel pass, ") + kernel + " kernel, " + threads;
+    return std::string("parallel pass, ") + NameOf(KernelOf(options)) + " kernel, " + threads;
 }
 
 // For the parallel pass, the share of the pairs that the kernel left to libm.
@@ -239,8 +230,11 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!options.threads) options.threads = THREADPOOL::Cores();
-    if (options.kernel == KernelChoice::Vector && !Supported(PAIRKERNEL::Vector)) {
-        std::fprintf(stderr, "drovna-bench: --kernel vector needs a processor with AVX2 and FMA\n");
+    if (options.kernel && !Supported(*options.kernel)) {
+        std::fprintf(
+            stderr, "drovna-bench: --kernel %s needs a processor with %s\n",
+            NameOf(*options.kernel),
+            *options.kernel == PAIRKERNEL::Wide ? "AVX-512 (F, VL and DQ)" : "AVX2 and FMA");
         return 2;
     }
     if (!options.root.empty() && chdir(options.root.c_str()) != 0) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/pairkernel.h"
+
 // Where the random bodies stand.
 enum class Layout {
     // One in each cell of a square grid of 64 world units centred on the screen.
@@ -14,9 +16,6 @@ enum class Layout {
     // One in each cell of a grid that fills the screen.
     Screen,
 };
-
-// How the parallel pass evaluates its pulls: the processor's best kernel, or one named.
-enum class KernelChoice { Auto, Scalar, Vector };
 
 // What the command line asks the bench for.
 struct BenchOptions {
@@ -31,7 +30,8 @@ struct BenchOptions {
     std::string root;
     // The straightforward pair pass instead of the parallel one.
     bool reference = false;
-    KernelChoice kernel = KernelChoice::Auto;
+    // How the parallel pass evaluates its pulls; none: the processor's best kernel.
+    std::optional<PAIRKERNEL> kernel;
     // The bench's own step with pulls by dx / r^3, for comparing speeds: not the sandbox's bodies.
     bool algebraic = false;
     // Threads of the parallel pair pass, the main one included; none: every core.

@@ -23,8 +23,8 @@
 #include "sim/object.h"
 #include "sim/pair.h"
 #include "sim/pairkernel.h"
-#include "sim/pairlanes.h"
 #include "sim/scalarlanes.h"
+#include "measure.h"
 
 namespace {
 
@@ -68,68 +68,11 @@ int Fit(int terms)
     return 0;
 }
 
-struct Pair {
-    PAIRBODY a, b;
-};
-
-// The largest error seen, as a share of its bound, and the counts of one kernel on one set.
-struct Tally {
-    long long pairs = 0, differ = 0, fallbacks = 0;
-    double atan = 0, pull = 0;
-};
-
 std::uint32_t Bits(float v)
 {
     std::uint32_t u;
     std::memcpy(&u, &v, sizeof u);
     return u;
-}
-
-// The kernels' inner values for one pair: lanes of width L::Width, the pair in lane 0.
-template <class L>
-void Measure(const Pair& pair, Tally& tally)
-{
-    using D = typename L::D;
-    using F = typename L::F;
-    constexpr int Width = L::Width;
-    float xs[Width], ys[Width], masses[Width];
-    for (int lane = 0; lane < Width; ++lane) {
-        xs[lane] = pair.b.x;
-        ys[lane] = pair.b.y;
-        masses[lane] = pair.b.mass;
-    }
-    const D x = L::Widen(L::Splat(pair.a.x) - L::Load(xs));
-    const D across = L::Widen(L::Splat(pair.a.y) - L::Load(ys));
-    const D y = -across;
-    const D rho = L::Sqrt(x * x + across * across);
-    const D d = L::Widen(L::Narrow(L::Widen(L::Narrow(rho)) * LengthScale));
-    const F p = L::Narrow(L::Widen(L::Splat(pair.a.mass) * L::Load(masses)) * MassScale);
-    double values[Width];
-    const auto first = [&](D v) {
-        std::memcpy(values, &v, sizeof values);
-        return values[0];
-    };
-    const PULL reference = Evaluate(pair.a, pair.b);
-    if (reference.touching || !reference.pulled || !std::isfinite(first(rho))) return;
-    const double xd = double(pair.a.x - pair.b.x), yd = double(pair.b.y - pair.a.y);
-    const D phi = Atan2<L>(x, y);
-    tally.atan = std::max(tally.atan, std::fabs(first(phi) - std::atan2(xd, yd)) / AtanError);
-    typename L::FloatMask vouched;
-    const F theta = Bearing<L>(phi, vouched);
-    if (!(L::Bits(vouched) & 1)) return;
-    float thetas[4];
-    std::memcpy(thetas, &theta, sizeof(float) * Width);
-    const Forces<L> forces = ForcesFrom<L>(x, y, rho, d, p, phi, theta);
-    const double f = first(forces.f);
-    if (!(f > 0 && f < Ordinary)) return;
-    const double dd = first(d);
-    const float pp = Narrow(pair.a.mass * pair.b.mass * MassScale);
-    const double libF = Gravity * pp / (dd * dd);
-    const double bound = 2 * f * PullTolerance;
-    const double fx = libF * std::sin(double(thetas[0]));
-    const double fy = -libF * std::cos(double(thetas[0]));
-    tally.pull = std::max(tally.pull, std::fabs(first(forces.fx) - fx) / bound);
-    tally.pull = std::max(tally.pull, std::fabs(first(forces.fy) - fy) / bound);
 }
 
 // One turn of A over all of B by a kernel and by libm, pull by pull: the velocity's bits and where
@@ -292,8 +235,10 @@ int Check(long long scale)
             PAIRKERNEL kernel;
             void (*measure)(const Pair&, Tally&);
         } kernels[] = {{"scalar", PAIRKERNEL::Scalar, Measure<ScalarLanes>},
-                       {"vector", PAIRKERNEL::Vector, Measure<AvxLanes>}};
+                       {"vector", PAIRKERNEL::Vector, Measure<AvxLanes>},
+                       {"wide", PAIRKERNEL::Wide, MeasureWide}};
         for (const auto& kernel : kernels) {
+            if (!Supported(kernel.kernel)) continue;
             Tally tally;
             for (const Pair& pair : pairs) kernel.measure(pair, tally);
             // Turns of 61 bodies: whole groups of four and a ragged end.
