@@ -121,9 +121,10 @@ TEST(PairKernel, GivesTheStraightforwardBitsOnHardPairs)
         const int n = bodies.Count();
         for (const PAIRKERNEL kernel : RunnableKernels()) {
             SCOPED_TRACE(KernelName(kernel));
-            // Whole groups, ragged ends, and A within the range or outside it.
+            // Whole groups, ragged ends, and A within the range or outside it (body 7 has a mass
+            // of 1 or more in every set).
             const int ranges[][3] = {{0, 0, n}, {0, 1, n - 2}, {0, 3, 4}, {0, 5, 6},
-                                     {0, 7, 7}, {0, 2, 11},    {9, 4, 15}};
+                                     {0, 7, 7}, {0, 2, 11},    {7, 4, 15}};
             for (const auto& range : ranges)
                 ExpectStraightforward(kernel, bodies, range[0], range[1], range[2]);
             ExpectStraightforward(kernel, bodies, 130, 0, n);
