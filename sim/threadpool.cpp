@@ -1,5 +1,7 @@
 #include "sim/threadpool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <system_error>
@@ -28,8 +30,14 @@ bool Watched(Done done)
 
 }  // namespace
 
+// The processors this process may run on (taskset, a container's cpuset), not all the machine
+// has: workers beyond them would only take turns on the same processors, spinning while they
+// wait for each other.
 int THREADPOOL::Cores()
 {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return std::max(1, CPU_COUNT(&allowed));
     return std::max(1u, std::thread::hardware_concurrency());
 }
 

@@ -14,7 +14,7 @@
 // time.
 class THREADPOOL {
 public:
-    // Every core of the machine.
+    // Every processor this process may run on.
     static int Cores();
 
     explicit THREADPOOL(int threads = Cores());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sched.h>
 #include <time.h>
 
 #include <atomic>
@@ -113,6 +114,24 @@ TEST(ThreadPool, IdleWorkersSleep)
     const double start = ProcessorSeconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_LT(ProcessorSeconds() - start, 0.05);
+}
+
+// A process held to fewer processors than the machine has (taskset, a container's cpuset) runs
+// as many threads as it may use: more would take turns on the same ones.
+TEST(ThreadPool, CoresAreTheProcessorsThisProcessMayRunOn)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_EQ(THREADPOOL::Cores(), CPU_COUNT(&allowed));
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(THREADPOOL::Cores(), 1);
+    EXPECT_EQ(THREADPOOL().GetThreads(), 1);
+    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
 }
 
 }  // namespace
