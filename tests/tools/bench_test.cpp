@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +52,20 @@ Outcome RunBench(const std::vector<std::string>& arguments, const std::string& i
     std::remove((files + "in").c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Taken(files + "out"),
             Taken(files + "err")};
+}
+
+// The processor time the process has used so far, in clock ticks.
+long ProcessorTicks(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // utime and stime are the 12th and 13th fields after the parenthesised command name.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i)
+        if (i >= 12) ticks += std::atol(field.c_str());
+    return ticks;
 }
 
 std::string Line(const Body& body)
@@ -362,6 +377,37 @@ TEST_F(BenchTest, RunsInTheRootGiven)
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("sim/object.cpp"), std::string::npos) << missing.err;
     EXPECT_NE(missing.err.find("File not found or the file is corrupted"), std::string::npos);
+}
+
+// Ctrl-C and kill end a long run at once, as they end any command (SDL, once up, would turn both
+// into a quit event that nothing reads).
+TEST_F(BenchTest, InterruptAndTerminateEndItAtOnce)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
+            execl(DROVNA_BENCH, DROVNA_BENCH, "--random", "100", "--steps", "2000000000",
+                  "--threads", "1", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        // Signalled well into the steps, long after SDL has started.
+        const auto ended = [&] { return waitpid(pid, &status, WNOHANG) == pid; };
+        bool gone = false;
+        while (!(gone = ended()) && ProcessorTicks(pid) < 20) usleep(10000);
+        ASSERT_FALSE(gone) << "ended before the signal, status " << status;
+        kill(pid, signal);
+        for (int tries = 0; tries < 1000 && !(gone = ended()); ++tries) usleep(10000);
+        if (!gone) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(gone) << "still running 10 s after the signal";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    }
 }
 
 // The usage goes to standard output and names every option; the bench reads no scenario then.

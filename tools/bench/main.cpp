@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -175,6 +176,10 @@ void Report(const BenchOptions& options, const Timings& timings, int bodies, lon
 void Run(const BenchOptions& options, const std::vector<ScenarioBody>& bodies)
 {
     SDL_Init(SDL_INIT_VIDEO);
+    // SDL turns SIGINT and SIGTERM into a quit event, which nothing here reads: Ctrl-C and kill
+    // are to end the bench at once, as they end any command.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     Display.Initialize(VK_HERE, SDL_SetVideoMode(ScreenWidth, ScreenHeight, ScreenDepth, 0));
     SetUpView();
     System.Load(&Display, &Camera);
