@@ -31,7 +31,8 @@ namespace {
 // the sums of its result add a unit or two in the last place; libm's atan2 and sin and cos are
 // within a unit in the last place. scripts/kernelcheck compares every kernel with libm over
 // 8e7 pairs of dense and adversarial sets (grids, wide random sets, bearings on and near the axes
-// and near 0, the reduction's boundaries, signed zeros, tiny and huge distances and masses): the
+// and near 0, the reduction's boundaries, signed zeros, tiny and huge distances and masses), with
+// subnormal numbers kept and flushed to zero (as libSGE sets the processor when it is loaded): the
 // largest errors it saw were 1/32 of AtanError (2^-51, a unit in the last place of atan2 near
 // pi) and 1/150 of PullTolerance, and none of its pairs came out with other bits than libm's.
 //

@@ -3,11 +3,19 @@
 //
 //   drovna-kernelcheck fit [TERMS]      the atan polynomial of the kernels (sim/pairlanes.h)
 //   drovna-kernelcheck check [SCALE]    every set, SCALE times the default number of pairs
+//   drovna-kernelcheck check SCALE flush  the same with subnormal numbers flushed to zero
+//
+// The sandbox, the bench and the tests run with subnormal numbers flushed to zero: Debian's
+// libSGE, which they load, is built with -ffast-math and sets the processor so when it is loaded.
+// This program does not load it and keeps them unless told `flush`, so that the kernels are
+// checked in both modes: as the sandbox runs, and as a build without that setting would.
 //
 // `check` prints, per set and kernel: the pairs, how many of their results differ from libm's
 // bits (must be 0), the share the kernel left to libm, and the largest error seen of its atan2
 // and of its pulls, each as a share of the bound that the kernel's rounding tests assume (must
 // stay well below 1). It takes minutes; it is not part of the tests.
+
+#include <xmmintrin.h>
 
 #include <cmath>
 #include <cstdint>
@@ -222,8 +230,13 @@ std::vector<Set> Sets(long long scale)
     };
 }
 
+// The processor's flush-to-zero and denormals-are-zero bits.
+constexpr unsigned FlushToZero = 0x8040;
+
 int Check(long long scale)
 {
+    const unsigned mode = _mm_getcsr();
+    std::printf("subnormal numbers %s\n", mode & FlushToZero ? "flushed to zero" : "kept");
     std::printf("%-52s %-7s %10s %7s %10s %8s %8s\n", "set", "kernel", "pairs", "differ", "to libm",
                 "atan2", "pulls");
     for (const Set& set : Sets(scale)) {
@@ -260,7 +273,10 @@ int main(int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "fit") return Fit(argc > 2 ? std::atoi(argv[2]) : 10);
-    if (command == "check") return Check(argc > 2 ? std::atoll(argv[2]) : 1);
-    std::fprintf(stderr, "usage: drovna-kernelcheck fit [TERMS] | check [SCALE]\n");
+    if (command == "check") {
+        if (argc > 3 && std::string(argv[3]) == "flush") _mm_setcsr(_mm_getcsr() | FlushToZero);
+        return Check(argc > 2 ? std::atoll(argv[2]) : 1);
+    }
+    std::fprintf(stderr, "usage: drovna-kernelcheck fit [TERMS] | check [SCALE [flush]]\n");
     return 2;
 }
