@@ -8,12 +8,12 @@
 
 #include <cfloat>
 
-#include "sim/vector2.h"
+#include "sim/ssesum.h"
 
 namespace {
 
 // Four pairs at a time.
-struct AvxLanes {
+struct AvxLanes : SseSum {
     static constexpr int Width = 4;
     using D = __m256d;
     using F = __m128;
@@ -61,21 +61,6 @@ struct AvxLanes {
         _mm_storeu_ps(out + 4, _mm_unpackhi_ps(x, y));
     }
 
-    // A velocity that pulls are added to: x and y in the two low lanes, added side by side.
-    using Sum = __m128;
-    static Sum StartSum(const VECTOR2& v) { return _mm_setr_ps(v.x, v.y, 0, 0); }
-    static VECTOR2 EndSum(Sum sum)
-    {
-        float lanes[4];
-        _mm_storeu_ps(lanes, sum);
-        return {lanes[0], lanes[1]};
-    }
-    static void AddPairs(Sum& sum, const float* pairs, int count)
-    {
-        for (int k = 0; k < count; ++k)
-            sum = _mm_add_ps(
-                sum, _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(pairs + 2 * k)));
-    }
     // The value where the lane is among `lanes`, else `other`.
     static F Keep(int lanes, F v, float other)
     {
