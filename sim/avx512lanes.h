@@ -17,16 +17,19 @@ struct Avx512Lanes : SseSum {
     using D = __m512d;
     using F = __m256;
     using Mask = __mmask8;
+    static constexpr Mask All = 0xFF;
 
     static F Load(const float* p) { return _mm256_loadu_ps(p); }
     static D Load(const double* p) { return _mm512_loadu_pd(p); }
     static F Splat(float v) { return _mm256_set1_ps(v); }
     static D Splat(double v) { return _mm512_set1_pd(v); }
-    static D Widen(F v) { return _mm512_cvtps_pd(v); }
-    static F ToFloat(D v) { return _mm512_cvtpd_ps(v); }
+    // The zero-masked forms of these three: GCC 12's plain ones start from an undefined register
+    // and warn that it is used uninitialized.
+    static D Widen(F v) { return _mm512_maskz_cvtps_pd(All, v); }
+    static F ToFloat(D v) { return _mm512_maskz_cvtpd_ps(All, v); }
     // As in the four-lane kernel (sim/avxlanes.h): values beyond the floats become infinities.
     static F Narrow(D v) { return ToFloat(v); }
-    static D Sqrt(D v) { return _mm512_sqrt_pd(v); }
+    static D Sqrt(D v) { return _mm512_maskz_sqrt_pd(All, v); }
     static D Abs(D v) { return _mm512_abs_pd(v); }
     static D CopySign(D magnitude, D sign)
     {
