@@ -83,6 +83,29 @@ std::uint32_t Bits(float v)
     return u;
 }
 
+// The largest error seen, as a share of its bound, and the counts of one kernel on one set.
+struct Tally {
+    long long pairs = 0, differ = 0, fallbacks = 0;
+    double atan = 0, pull = 0;
+};
+
+// A kernel's values for a pair that pulls, against libm's: its atan2, and, where its bearing is
+// libm's, its pulls.
+void Compare(const Pair& pair, const KernelValues& kernel, Tally& tally)
+{
+    if (!std::isfinite(kernel.rho)) return;
+    const double xd = double(pair.a.x - pair.b.x), yd = double(pair.b.y - pair.a.y);
+    tally.atan = std::max(tally.atan, std::fabs(kernel.phi - std::atan2(xd, yd)) / AtanError);
+    if (!kernel.bearingVouched || !(kernel.f > 0 && kernel.f < Ordinary)) return;
+    const float p = Narrow(pair.a.mass * pair.b.mass * MassScale);
+    const double f = Gravity * p / (kernel.d * kernel.d);
+    const double bound = 2 * kernel.f * PullTolerance;
+    const double fx = f * std::sin(double(kernel.theta));
+    const double fy = -f * std::cos(double(kernel.theta));
+    tally.pull = std::max(tally.pull, std::fabs(kernel.fx - fx) / bound);
+    tally.pull = std::max(tally.pull, std::fabs(kernel.fy - fy) / bound);
+}
+
 // One turn of A over all of B by a kernel and by libm, pull by pull: the velocity's bits and where
 // each stops must agree.
 void Turn(PULLRANGE kernel, const std::vector<Pair>& pairs, std::size_t from, std::size_t count,
@@ -239,43 +262,63 @@ int Check(long long scale)
     std::printf("subnormal numbers %s\n", mode & FlushToZero ? "flushed to zero" : "kept");
     std::printf("%-52s %-7s %10s %7s %10s %8s %8s\n", "set", "kernel", "pairs", "differ", "to libm",
                 "atan2", "pulls");
+    bool failed = false;
     for (const Set& set : Sets(scale)) {
         std::mt19937_64 random(20261222);
         std::vector<Pair> pairs;
         for (long long i = 0; i < set.pairs; ++i) pairs.push_back(set.make(random, i));
         const struct {
-            const char* name;
             PAIRKERNEL kernel;
-            void (*measure)(const Pair&, Tally&);
-        } kernels[] = {{"scalar", PAIRKERNEL::Scalar, Measure<ScalarLanes>},
-                       {"vector", PAIRKERNEL::Vector, Measure<AvxLanes>},
-                       {"wide", PAIRKERNEL::Wide, MeasureWide}};
+            KernelValues (*measure)(const Pair&);
+        } kernels[] = {{PAIRKERNEL::Scalar, Measure<ScalarLanes>},
+                       {PAIRKERNEL::Vector, Measure<AvxLanes>},
+                       {PAIRKERNEL::Wide, MeasureWide}};
         for (const auto& kernel : kernels) {
             if (!Supported(kernel.kernel)) continue;
             Tally tally;
-            for (const Pair& pair : pairs) kernel.measure(pair, tally);
-            // Turns of 61 bodies: whole groups of four and a ragged end.
+            for (const Pair& pair : pairs) {
+                const PULL reference = Evaluate(pair.a, pair.b);
+                if (!reference.touching && reference.pulled)
+                    Compare(pair, kernel.measure(pair), tally);
+            }
+            // Turns of 61 bodies: whole groups and a ragged end for every width.
             for (std::size_t from = 0; from + 61 <= pairs.size(); from += 61)
                 Turn(PullRange(kernel.kernel), pairs, from, 61, tally);
-            std::printf("%-52s %-7s %10lld %7lld %10.2e %8.2e %8.2e\n", set.name, kernel.name,
-                        tally.pairs, tally.differ,
+            std::printf("%-52s %-7s %10lld %7lld %10.2e %8.2e %8.2e\n", set.name,
+                        NameOf(kernel.kernel), tally.pairs, tally.differ,
                         tally.pairs ? double(tally.fallbacks) / tally.pairs : 0.0, tally.atan,
                         tally.pull);
             std::fflush(stdout);
+            failed = failed || tally.differ > 0 || tally.atan >= 1 || tally.pull >= 1;
         }
     }
-    return 0;
+    std::printf(failed ? "FAILED: bits that differ from libm's, or an error beyond its bound\n"
+                       : "every kernel gave libm's bits, every error within its bound\n");
+    return failed ? 1 : 0;
+}
+
+// A whole number of 1 or more, or 0 when the text is none.
+long long Positive(const char* text)
+{
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    return *text != '\0' && *end == '\0' && value > 0 ? value : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "fit") return Fit(argc > 2 ? std::atoi(argv[2]) : 10);
-    if (command == "check") {
-        if (argc > 3 && std::string(argv[3]) == "flush") _mm_setcsr(_mm_getcsr() | FlushToZero);
-        return Check(argc > 2 ? std::atoll(argv[2]) : 1);
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    const std::size_t count = words.size();
+    const long long number = count > 1 ? Positive(words[1].c_str()) : 1;
+    // The fit goes to 40 terms: far more than double precision needs.
+    if (count >= 1 && count <= 2 && words[0] == "fit" && number > 0 && number <= 40)
+        return Fit(count > 1 ? static_cast<int>(number) : 10);
+    const bool flush = count == 3 && words[2] == "flush";
+    if (count >= 1 && (count <= 2 || flush) && words[0] == "check" && number > 0) {
+        if (flush) _mm_setcsr(_mm_getcsr() | FlushToZero);
+        return Check(number);
     }
     std::fprintf(stderr, "usage: drovna-kernelcheck fit [TERMS] | check [SCALE [flush]]\n");
     return 2;

@@ -3,7 +3,7 @@
 #include "sim/avx512lanes.h"
 #include "measure.h"
 
-void MeasureWide(const Pair& pair, Tally& tally)
+KernelValues MeasureWide(const Pair& pair)
 {
-    Measure<Avx512Lanes>(pair, tally);
+    return Measure<Avx512Lanes>(pair);
 }
