@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,8 +55,8 @@ Outcome RunBench(const std::vector<std::string>& arguments, const std::string& i
             Taken(files + "err")};
 }
 
-// The processor time the process has used so far, in clock ticks.
-long ProcessorTicks(pid_t pid)
+// The processor time the process has used so far, in seconds.
+double ProcessorSeconds(pid_t pid)
 {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
@@ -65,7 +66,7 @@ long ProcessorTicks(pid_t pid)
     long ticks = 0;
     for (int i = 1; i <= 13 && fields >> field; ++i)
         if (i >= 12) ticks += std::atol(field.c_str());
-    return ticks;
+    return static_cast<double>(ticks) / sysconf(_SC_CLK_TCK);
 }
 
 std::string Line(const Body& body)
@@ -379,6 +380,39 @@ TEST_F(BenchTest, RunsInTheRootGiven)
     EXPECT_NE(missing.err.find("File not found or the file is corrupted"), std::string::npos);
 }
 
+// A child process, killed and reaped on any way out of the test that has not reaped it.
+class Child {
+public:
+    explicit Child(pid_t id) : pid(id) {}
+    ~Child()
+    {
+        if (reaped) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool Ended()
+    {
+        reaped = reaped || waitpid(pid, &status, WNOHANG) == pid;
+        return reaped;
+    }
+    // Whether it ends within the time; it is polled every 10 ms.
+    bool EndsWithin(std::chrono::milliseconds limit)
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!Ended() && std::chrono::steady_clock::now() < until) usleep(10000);
+        return Ended();
+    }
+
+    const pid_t pid;
+    int status = 0;
+
+private:
+    bool reaped = false;
+};
+
 // Ctrl-C and kill end a long run at once, as they end any command (SDL, once up, would turn both
 // into a quit event that nothing reads).
 TEST_F(BenchTest, InterruptAndTerminateEndItAtOnce)
@@ -393,20 +427,18 @@ TEST_F(BenchTest, InterruptAndTerminateEndItAtOnce)
                   "--threads", "1", static_cast<char*>(nullptr));
             _exit(127);
         }
-        int status = 0;
-        // Signalled well into the steps, long after SDL has started.
-        const auto ended = [&] { return waitpid(pid, &status, WNOHANG) == pid; };
-        bool gone = false;
-        while (!(gone = ended()) && ProcessorTicks(pid) < 20) usleep(10000);
-        ASSERT_FALSE(gone) << "ended before the signal, status " << status;
+        Child bench(pid);
+        // Signalled well into the steps, long after SDL has started: after a fifth of a second
+        // of processor time, of which start-up takes a hundredth.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!bench.Ended() && ProcessorSeconds(pid) < 0.2 &&
+               std::chrono::steady_clock::now() < until)
+            usleep(10000);
+        ASSERT_FALSE(bench.Ended()) << "ended before the signal, status " << bench.status;
+        ASSERT_GE(ProcessorSeconds(pid), 0.2) << "not stepping after 30 s";
         kill(pid, signal);
-        for (int tries = 0; tries < 1000 && !(gone = ended()); ++tries) usleep(10000);
-        if (!gone) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-        EXPECT_TRUE(gone) << "still running 10 s after the signal";
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        ASSERT_TRUE(bench.EndsWithin(std::chrono::seconds(10))) << "still running after 10 s";
+        EXPECT_TRUE(WIFSIGNALED(bench.status) && WTERMSIG(bench.status) == signal) << bench.status;
     }
 }
 
