@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "quoted.h"
 #include "repository.h"
 #include "sim/pairkernel.h"
@@ -380,65 +381,26 @@ TEST_F(BenchTest, RunsInTheRootGiven)
     EXPECT_NE(missing.err.find("File not found or the file is corrupted"), std::string::npos);
 }
 
-// A child process, killed and reaped on any way out of the test that has not reaped it.
-class Child {
-public:
-    explicit Child(pid_t id) : pid(id) {}
-    ~Child()
-    {
-        if (reaped) return;
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool Ended()
-    {
-        reaped = reaped || waitpid(pid, &status, WNOHANG) == pid;
-        return reaped;
-    }
-    // Whether it ends within the time; it is polled every 10 ms.
-    bool EndsWithin(std::chrono::milliseconds limit)
-    {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (!Ended() && std::chrono::steady_clock::now() < until) usleep(10000);
-        return Ended();
-    }
-
-    const pid_t pid;
-    int status = 0;
-
-private:
-    bool reaped = false;
-};
-
 // Ctrl-C and kill end a long run at once, as they end any command (SDL, once up, would turn both
 // into a quit event that nothing reads).
 TEST_F(BenchTest, InterruptAndTerminateEndItAtOnce)
 {
+    using std::chrono::seconds;
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
-            execl(DROVNA_BENCH, DROVNA_BENCH, "--random", "100", "--steps", "2000000000",
-                  "--threads", "1", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        Child bench(pid);
+        harness::Process bench(
+            {DROVNA_BENCH, "--random", "100", "--steps", "2000000000", "--threads", "1"}, {});
         // Signalled well into the steps, long after SDL has started: after a fifth of a second
         // of processor time, of which start-up takes a hundredth.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!bench.Ended() && ProcessorSeconds(pid) < 0.2 &&
+        const auto until = std::chrono::steady_clock::now() + seconds(30);
+        while (bench.Running() && ProcessorSeconds(bench.Pid()) < 0.2 &&
                std::chrono::steady_clock::now() < until)
             usleep(10000);
-        ASSERT_FALSE(bench.Ended()) << "ended before the signal, status " << bench.status;
-        ASSERT_GE(ProcessorSeconds(pid), 0.2) << "not stepping after 30 s";
-        kill(pid, signal);
-        ASSERT_TRUE(bench.EndsWithin(std::chrono::seconds(10))) << "still running after 10 s";
-        EXPECT_TRUE(WIFSIGNALED(bench.status) && WTERMSIG(bench.status) == signal) << bench.status;
+        ASSERT_TRUE(bench.Running()) << "ended before the signal";
+        ASSERT_GE(ProcessorSeconds(bench.Pid()), 0.2) << "not stepping after 30 s";
+        kill(bench.Pid(), signal);
+        // The status of a process that a signal ended is 128 and the signal's number.
+        EXPECT_EQ(bench.Wait(seconds(10)), 128 + signal) << "-1: still running after 10 s";
     }
 }
 
