@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/stopsignals.h"
+#include "sim/floatmode.h"
 #include "sim/pixels.h"
 
 Velkorn Vek;
@@ -220,6 +221,8 @@ void Load()
 
 void Calculate()
 {
+    // The camera's easing and the pointer's smoothing as well as the body system's step.
+    const FLOATMODE standard;
     Vek.ClearEvents(VK_HERE);
     VekKb.Update(VK_HERE);
     VekMouse.Update(VK_HERE);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "sim/floatmode.h"
 #include "sim/pair.h"
 #include "sim/pixels.h"
 
@@ -147,6 +148,7 @@ void OBJECTSYSTEM::Erase(float x, float y)
 
 void OBJECTSYSTEM::Calculate()
 {
+    const FLOATMODE standard;
     pairs.Run(objects);
     count = static_cast<int>(objects.size());
     Move();
@@ -154,6 +156,7 @@ void OBJECTSYSTEM::Calculate()
 
 void OBJECTSYSTEM::CalculateReference()
 {
+    const FLOATMODE standard;
     PAIRPASS::Reference(objects);
     count = static_cast<int>(objects.size());
     Move();

@@ -101,7 +101,8 @@ public:
     void Erase(float x, float y);
     // One step: the pair pass, then every star's own step. The pair pass shares its turns out
     // among threads where no merge can reach them and evaluates the pulls with a kernel; the
-    // results are those of CalculateReference, to the bit.
+    // results are those of CalculateReference, to the bit. Both run in the processor's standard
+    // floating-point mode, whatever mode the calling thread is in (sim/floatmode.h).
     void Calculate();
     // The same step with the straightforward pair pass: every turn in array order, on the
     // calling thread.

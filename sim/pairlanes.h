@@ -32,9 +32,11 @@ namespace {
 // within a unit in the last place. scripts/kernelcheck compares every kernel with libm over
 // 8e7 pairs of dense and adversarial sets (grids, wide random sets, bearings on and near the axes
 // and near 0, the reduction's boundaries, signed zeros, tiny and huge distances and masses), with
-// subnormal numbers kept and flushed to zero (as libSGE sets the processor when it is loaded): the
-// largest errors it saw were 1/32 of AtanError (2^-51, a unit in the last place of atan2 near
-// pi) and 1/150 of PullTolerance, and none of its pairs came out with other bits than libm's.
+// subnormal numbers kept and flushed to zero: the largest errors it saw were 1/32 of AtanError
+// (2^-51, a unit in the last place of atan2 near pi) and 1/150 of PullTolerance, and none of its
+// pairs came out with other bits than libm's. The step itself always runs with subnormal numbers
+// kept, whatever mode a library has left the processor in (sim/floatmode.h); the check in the
+// other mode shows that the kernels' rounding tests do not lean on it.
 //
 // |atan2 of a kernel - atan2 of libm|, in radians.
 constexpr double AtanError = 0x1p-46;

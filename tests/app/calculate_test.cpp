@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "app_fixture.h"
+#include "processormode.h"
 
 namespace {
 
@@ -269,6 +271,30 @@ TEST_F(Commands, ZoomKeysChangeAboutAHalfPercentPerFrameUntilTheClamps)
     Frames(2000);
     EXPECT_EQ(Camera.GetZoom(), 0.0f);
     EXPECT_FALSE(done);
+}
+
+// The zoom halves its way down to 0 through the subnormal floats, whatever mode a library has
+// left the processor in: flushed to zero, it would drop to 0 from the smallest normal float.
+TEST_F(Commands, ZoomOutReachesZeroThroughTheSubnormalNumbersInEitherMode)
+{
+    // The test's own comparisons see subnormal numbers as they are; the process may have
+    // started with them flushed.
+    const ModeForThisThread kept(ProcessorModes[0]);
+    for (const ProcessorMode& mode : ProcessorModes) {
+        SCOPED_TRACE(mode.name);
+        Camera.Zoom(0);
+        float last = Camera.GetZoom();
+        for (int step = 0; step < 400 && Camera.GetZoom() != 0; ++step) {
+            last = Camera.GetZoom();
+            const ModeForThisThread set(mode);
+            Steps(1);
+            ASSERT_EQ(ModeOfThisThread(), mode.mxcsr) << "the step left another mode";
+        }
+        EXPECT_EQ(Camera.GetZoom(), 0.0f);
+        EXPECT_EQ(last, std::numeric_limits<float>::denorm_min());
+        Camera.Zoom(1);
+        Settle();
+    }
 }
 
 TEST_F(Commands, ResetOverridesFollowing)

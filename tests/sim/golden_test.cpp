@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "processormode.h"
 #include "simtest.h"
 
 namespace {
@@ -93,19 +94,28 @@ std::vector<Pass> Passes()
 
 using GoldenTest = SystemTest;
 
-TEST_F(GoldenTest, EveryPassGivesTheCommittedBitsAfterEveryStep)
+TEST_F(GoldenTest, EveryPassGivesTheCommittedBitsAfterEveryStepInEitherMode)
 {
-    for (const Golden& golden : Goldens()) {
-        SCOPED_TRACE(golden.name);
-        ASSERT_FALSE(golden.steps.empty());
-        for (const Pass& pass : Passes()) {
-            SCOPED_TRACE(pass.name);
-            Reload();
-            pass.setUp(*system);
-            for (const Body& body : golden.bodies) Add(body);
-            for (std::size_t step = 0; step < golden.steps.size(); ++step) {
-                pass.step(*system);
-                ASSERT_EQ(Lines(*system), golden.steps[step]) << "step " << step + 1;
+    // The test reads the bodies with subnormal numbers as they are, and steps in either mode.
+    const ModeForThisThread kept(ProcessorModes[0]);
+    for (const ProcessorMode& mode : ProcessorModes) {
+        SCOPED_TRACE(mode.name);
+        for (const Golden& golden : Goldens()) {
+            SCOPED_TRACE(golden.name);
+            ASSERT_FALSE(golden.steps.empty());
+            for (const Pass& pass : Passes()) {
+                SCOPED_TRACE(pass.name);
+                Reload();
+                pass.setUp(*system);
+                for (const Body& body : golden.bodies) Add(body);
+                for (std::size_t step = 0; step < golden.steps.size(); ++step) {
+                    {
+                        const ModeForThisThread set(mode);
+                        pass.step(*system);
+                        ASSERT_EQ(ModeOfThisThread(), mode.mxcsr) << "the step left another mode";
+                    }
+                    ASSERT_EQ(Lines(*system), golden.steps[step]) << "step " << step + 1;
+                }
             }
         }
     }

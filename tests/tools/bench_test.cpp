@@ -186,6 +186,15 @@ TEST_F(BenchTest, PrintsWhatTheBodySystemComputesInProcess)
     }
 }
 
+// Read and printed as they are, whatever mode a library has left the processor in: with
+// subnormal numbers flushed, the velocity would print as 0.
+TEST_F(BenchTest, SubnormalNumbersComeBackAsTheyWent)
+{
+    const Outcome outcome = RunBench({"--steps", "0"}, "0 0 1e-40 -1e-45 1\n");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "0 0 9.9999461e-41 -1.40129846e-45 1\n");
+}
+
 TEST_F(BenchTest, CheckFiniteNamesTheStepAndBodyOfTheFirstInfinity)
 {
     // The second body's position overflows in its first move.

@@ -19,6 +19,7 @@
 #include "options.h"
 #include "scenario.h"
 #include "sim/camera.h"
+#include "sim/floatmode.h"
 #include "sim/object.h"
 #include "sim/threadpool.h"
 
@@ -220,6 +221,9 @@ void RunAlgebraic(const BenchOptions& options, const std::vector<ScenarioBody>& 
 
 int main(int argc, char** argv)
 {
+    // Bodies are read, checked and printed with subnormal numbers as they are, as the step
+    // computes them, whatever mode a library loaded into the process has set.
+    const FLOATMODE standard;
     BenchOptions options;
     std::vector<ScenarioBody> bodies;
     try {

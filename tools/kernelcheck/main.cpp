@@ -5,10 +5,10 @@
 //   drovna-kernelcheck check [SCALE]    every set, SCALE times the default number of pairs
 //   drovna-kernelcheck check SCALE flush  the same with subnormal numbers flushed to zero
 //
-// The sandbox, the bench and the tests run with subnormal numbers flushed to zero: Debian's
-// libSGE, which they load, is built with -ffast-math and sets the processor so when it is loaded.
-// This program does not load it and keeps them unless told `flush`, so that the kernels are
-// checked in both modes: as the sandbox runs, and as a build without that setting would.
+// The step runs with subnormal numbers kept, whatever mode a library has left the processor in
+// (sim/floatmode.h): Debian 12's libSGE, for one, is built with -ffast-math and flushes them to
+// zero for the whole process when it is loaded. This program keeps them unless told `flush`, so
+// that the kernels are checked both in the mode the step runs in and in the other one.
 //
 // `check` prints, per set and kernel: the pairs, how many of their results differ from libm's
 // bits (must be 0), the share the kernel left to libm, and the largest error seen of its atan2
