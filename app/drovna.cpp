@@ -110,7 +110,7 @@ void RemoveStar()
 
 void WarpPointerToCentre(const std::string& file, int line)
 {
-    SDL_WarpMouse(Vek.GetWidth(file, line) >> 1, Vek.GetHeight(file, line) >> 1);
+    VekMouse.Warp(file, line, Vek.GetWidth(file, line) >> 1, Vek.GetHeight(file, line) >> 1);
 }
 
 // While F is held the pointer is put back at the centre every step, so the smoothed pointer's

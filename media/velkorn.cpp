@@ -4,14 +4,32 @@
 
 VK_SELF_FILE
 
-Velkorn::Velkorn() : screen(nullptr), running(false) {}
+Velkorn::Velkorn() : screen(nullptr), running(false), invisible(nullptr) {}
 
 void Velkorn::Initialize(const std::string& file, const int& line, SDL_Surface* surface)
 {
     if (surface == nullptr) throw VelkornError("Target surface not defined", file, line);
     screen = surface;
-    SDL_ShowCursor(0);
+    HidePointer();
     running = true;
+}
+
+// The pointer is hidden as a cursor without pixels where SDL can make one: hidden by
+// SDL_ShowCursor, it would put sdl12-compat's full-screen mode into SDL 2's relative mouse mode,
+// which follows the motion of relative devices only (not that of tablets, virtual machines,
+// remote desktops or XTest) and in which a warp moves nothing but its own count.
+void Velkorn::HidePointer()
+{
+    if (invisible == nullptr) {
+        Uint8 none[8] = {};
+        invisible = SDL_CreateCursor(none, none, 8, 8, 0, 0);
+    }
+    if (invisible == nullptr) {
+        SDL_ShowCursor(0);
+        return;
+    }
+    SDL_SetCursor(invisible);
+    SDL_ShowCursor(1);
 }
 
 bool Velkorn::Running(const std::string&, const int&) const
@@ -63,8 +81,15 @@ SDL_Surface* Velkorn::GetSurface(const std::string& file, const int& line) const
     return screen;
 }
 
+// The pointer stays hidden. Its cursor is freed while SDL still runs: SDL would free it when it
+// quits, but a context may be started again before that.
 void Velkorn::Quit(const std::string&, const int&)
 {
+    if (invisible != nullptr) {
+        SDL_ShowCursor(0);
+        SDL_FreeCursor(invisible);
+        invisible = nullptr;
+    }
     screen = nullptr;
     running = false;
 }

@@ -29,9 +29,13 @@ public:
 
 private:
     void RequireRunning(const std::string& file, const int& line) const;
+    void HidePointer();
 
     SDL_Surface* screen;
     bool running;
+    // The system pointer's look from Initialize to Quit, which comes before SDL quits; none
+    // where SDL cannot make one.
+    SDL_Cursor* invisible;
 };
 
 #endif

@@ -16,10 +16,25 @@ public:
     // never held.
     bool operator()(const std::string& file, const int& line, int button) const;
 
+    // Moves the system pointer so that SDL reports it at (x, y) of the screen, and lets SDL see
+    // the move at once: the next Update reads it. The snapshot itself changes only in Update.
+    void Warp(const std::string& file, const int& line, Uint16 x, Uint16 y);
+
 private:
+    struct POINT {
+        int x;
+        int y;
+        bool operator==(const POINT& other) const { return x == other.x && y == other.y; }
+    };
+    // Where a warp there lands: where SDL reports the pointer once it has seen the move.
+    static POINT Land(const POINT& request);
+
     Uint8 buttons;
     int x;
     int y;
+    // The point the warps aim at and the warp that lands there, learned at the first warp to it.
+    POINT aim;
+    POINT request;
 };
 
 #endif

@@ -65,12 +65,40 @@ TEST_F(VelkornScreen, AfterQuitOperationsFailAgain)
     ExpectNotInitialized(other);
 }
 
+// Whether the system pointer shows any pixel: in SDL's cursor, a pixel with neither its colour
+// nor its mask bit set is transparent. Without a cursor of its own (sdl12-compat has none until
+// one is set) SDL shows the system's.
+bool PointerShows()
+{
+    const SDL_Cursor* cursor = SDL_GetCursor();
+    if (SDL_ShowCursor(SDL_QUERY) == 0) return false;
+    if (cursor == nullptr) return true;
+    const int bytes = cursor->area.w / 8 * cursor->area.h;
+    for (int i = 0; i < bytes; ++i)
+        if (cursor->data[i] != 0 || cursor->mask[i] != 0) return true;
+    return false;
+}
+
+// Hidden from Initialize on, and still after Quit, but not by SDL_ShowCursor where SDL can make a
+// cursor: a cursor without pixels, which keeps sdl12-compat's full-screen mode out of SDL 2's
+// relative mouse mode. A failed Initialize leaves the pointer as it was.
 TEST_F(VelkornScreen, InitializeHidesThePointer)
 {
+    context.Quit(Site, 1);
     SDL_ShowCursor(1);
+    ASSERT_TRUE(PointerShows());
     Velkorn other;
-    other.Initialize(Site, 1, surface);
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), 0);
+    EXPECT_THROW(other.Initialize(Site, 2, nullptr), VelkornError);
+    EXPECT_TRUE(PointerShows());
+    for (int line : {3, 4}) {
+        other.Initialize(Site, line, surface);
+        EXPECT_FALSE(PointerShows());
+        if (SDL_GetCursor() != nullptr) {
+            EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), 1);
+        }
+    }
+    other.Quit(Site, 5);
+    EXPECT_FALSE(PointerShows());
 }
 
 TEST_F(VelkornScreen, SecondInitializeReplacesTheScreenAndKeepsRunning)

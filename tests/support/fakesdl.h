@@ -19,12 +19,17 @@ struct MouseState {
 
 // What SDL_GetMouseState reports; SDL_WarpMouse moves it.
 extern MouseState mouse;
-// Called whenever the program reads the mouse, that is once at the start of every step.
+// Called whenever the program reads the mouse: once at the start of every step, and where it
+// warps the pointer. Reads by SDL itself do not count.
 extern std::function<void()> onMouseRead;
+// Where SDL_WarpMouse puts the pointer for a warp to (x, y): there itself unless set; and how
+// many warps there have been.
+extern std::function<MouseState(int x, int y)> warpLanding;
+extern int warps;
 // Makes SDL_GetKeyState answer no table.
 extern bool keyTableMissing;
 
-// Back to no button, position (0, 0), no hook, and SDL's own key table.
+// Back to no button, position (0, 0), no hooks, no warps, and SDL's own key table.
 void Reset();
 
 // SDL's key table, written directly.
