@@ -297,9 +297,9 @@ TEST_F(CachedSprite, KeepsWhatFailedToBlitAndNothingOfAFailedTransform)
     sdlspy::transformFails = true;
     ExpectError([&] { sprite.Scale(Site, 61, 100, 100, 1, 1); }, "sge_transform_surface", Site, 61);
     sdlspy::transformFails = false;
-    SDL_LockSurface(surface);
+    sdlspy::screenBlitFails = true;
     ExpectError([&] { sprite.Scale(Site, 62, 100, 100, 1, 1); }, "SDL_BlitSurface", Site, 62);
-    SDL_UnlockSurface(surface);
+    sdlspy::screenBlitFails = false;
     ClearScreen(Blue);
     sprite.Scale(Site, 63, 100, 100, 1, 1);
     EXPECT_EQ(sdlspy::transforms.size(), 2u);

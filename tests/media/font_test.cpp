@@ -384,10 +384,10 @@ TEST_F(Font, FailedLoadKeepsALoadedFontLoaded)
 TEST_F(Font, GlyphsFailWithTheFontsOwnSite)
 {
     Load(strip);
-    SDL_LockSurface(surface);
+    sdlspy::screenBlitFails = true;
     ExpectError([&] { Print(5, 5, "A"); }, "SDL_BlitSurface", FontSource,
                 SourceLine(FontSource, "glyph.Draw("));
-    SDL_UnlockSurface(surface);
+    EXPECT_EQ(sdlspy::screenBlits.size(), 1u);
 }
 
 // Glyphs keep the context of their load; the font's line height asks the first of them.

@@ -201,9 +201,9 @@ TEST_F(Sprite, PartlyOffScreenShowsItsVisiblePart)
 TEST_F(Sprite, FailedBlitIsReported)
 {
     VelkornSprite sprite = Loaded(Picture(2, 2, Red), false);
-    SDL_LockSurface(surface);
+    sdlspy::screenBlitFails = true;
     ExpectError([&] { sprite.Draw(Site, 41, 10, 10); }, "SDL_BlitSurface", Site, 41);
-    SDL_UnlockSurface(surface);
+    EXPECT_EQ(sdlspy::screenBlits.size(), 1u);
 }
 
 // Three pixels: opaque white, half-transparent white, opaque magenta.
