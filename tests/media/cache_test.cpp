@@ -10,6 +10,7 @@
 #include "media/velkorntransforms.h"
 #include "mediatest.h"
 #include "picture.h"
+#include "sdlkind.h"
 #include "sdlspy.h"
 
 namespace {
@@ -259,24 +260,41 @@ protected:
     VelkornSprite fresh{Site, 1, &context};
 };
 
-// SDL run-length encodes an alpha image at its first blit, and on this 16-bit screen decodes it
-// changed at the next lock: what was kept of it before must give way to what a transform makes
-// now.
+void Untouched(VelkornSprite&) {}
+
+// Away from where Scaled looks.
+void DrawAside(VelkornSprite& sprite)
+{
+    sprite.Draw(Site, 6, 600, 300);
+}
+
+// A draw may change the image as SDL keeps it (ScaleAfterTheDrawThatEncodesTheImage shows how):
+// scales after draws and reads draw what a transform makes at the time.
 TEST_F(CachedAgainstFresh, ScaleAfterADrawOfTheImage)
 {
-    const std::vector<Rgb> before = Scaled(fresh);
-    ExpectAlike([](VelkornSprite&) {});
-    ExpectAlike([](VelkornSprite& sprite) { sprite.Draw(Site, 6, 600, 300); });
-    ASSERT_TRUE(Scaled(fresh) != before) << "the blit changed nothing, so this shows nothing";
-    ExpectAlike([](VelkornSprite& sprite) { sprite.Draw(Site, 7, 600, 300); });
+    ExpectAlike(Untouched);
+    ExpectAlike(DrawAside);
+    ExpectAlike(DrawAside);
     ExpectAlike([](VelkornSprite& sprite) { sprite.GetPixel(Site, 8, 3, 3); });
+}
+
+// Classic SDL run-length encodes an alpha image at its first blit, and on this 16-bit screen
+// decodes it changed at the next lock: what was kept of it before must give way to what a
+// transform makes now.
+TEST_F(CachedAgainstFresh, ScaleAfterTheDrawThatEncodesTheImage)
+{
+    if (SdlCompat()) GTEST_SKIP() << NoRunLengthEncoding();
+    const std::vector<Rgb> before = Scaled(fresh);
+    ExpectAlike(Untouched);
+    ExpectAlike(DrawAside);
+    ASSERT_TRUE(Scaled(fresh) != before) << "the blit changed nothing, so this shows nothing";
 }
 
 // The holder of the surface may change it at any time, again and again: nothing is kept of it
 // any more.
 TEST_F(CachedAgainstFresh, ScaleAfterTheImageWasHandedOut)
 {
-    ExpectAlike([](VelkornSprite&) {});
+    ExpectAlike(Untouched);
     SDL_Surface* image = cached.GetSurface(Site, 9);
     SDL_Surface* freshImage = fresh.GetSurface(Site, 10);
     for (const Rgba colour : {Green, Red}) {
@@ -297,9 +315,9 @@ TEST_F(CachedSprite, KeepsWhatFailedToBlitAndNothingOfAFailedTransform)
     sdlspy::transformFails = true;
     ExpectError([&] { sprite.Scale(Site, 61, 100, 100, 1, 1); }, "sge_transform_surface", Site, 61);
     sdlspy::transformFails = false;
-    SDL_LockSurface(surface);
+    sdlspy::screenBlitFails = true;
     ExpectError([&] { sprite.Scale(Site, 62, 100, 100, 1, 1); }, "SDL_BlitSurface", Site, 62);
-    SDL_UnlockSurface(surface);
+    sdlspy::screenBlitFails = false;
     ClearScreen(Blue);
     sprite.Scale(Site, 63, 100, 100, 1, 1);
     EXPECT_EQ(sdlspy::transforms.size(), 2u);

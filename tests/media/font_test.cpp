@@ -10,6 +10,7 @@
 #include "media/velkornfont.h"
 #include "media/velkornsprite.h"
 #include "picture.h"
+#include "sdlkind.h"
 #include "sdlspy.h"
 
 namespace {
@@ -384,10 +385,10 @@ TEST_F(Font, FailedLoadKeepsALoadedFontLoaded)
 TEST_F(Font, GlyphsFailWithTheFontsOwnSite)
 {
     Load(strip);
-    SDL_LockSurface(surface);
+    sdlspy::screenBlitFails = true;
     ExpectError([&] { Print(5, 5, "A"); }, "SDL_BlitSurface", FontSource,
                 SourceLine(FontSource, "glyph.Draw("));
-    SDL_UnlockSurface(surface);
+    EXPECT_EQ(sdlspy::screenBlits.size(), 1u);
 }
 
 // Glyphs keep the context of their load; the font's line height asks the first of them.
@@ -424,8 +425,10 @@ TEST_F(Font, ColumnsHoldInkWhereAPixelDiffersFromTheBackground)
     }
 }
 
-// A drawn sprite's image is run-length encoded and has to be locked to be read.
-TEST_F(Font, ColumnsReadFromAnEncodedImage)
+namespace {
+
+// An alpha sprite, 3 pixels wide, with ink in its middle column only, after its first draw.
+VelkornSprite DrawnInkInTheMiddle(Velkorn& context)
 {
     Picture picture(3, 2, TransparentBlack);
     picture.Set(1, 1, {255, 255, 255, 255});
@@ -433,11 +436,32 @@ TEST_F(Font, ColumnsReadFromAnEncodedImage)
     VelkornSprite sprite(Site, 1, &context);
     sprite.Load(Site, 2, file.Path());
     sprite.Draw(Site, 3, 0, 0);
-    SDL_Surface* image = sprite.GetSurface(Site, 4);
-    ASSERT_TRUE(SDL_MUSTLOCK(image));
+    return sprite;
+}
+
+void ExpectInkInTheMiddle(const VelkornFont& font, SDL_Surface* image)
+{
     EXPECT_FALSE(font.GetColumn(Site, 5, image, 0));
     EXPECT_TRUE(font.GetColumn(Site, 6, image, 1));
     EXPECT_FALSE(font.GetColumn(Site, 7, image, 2));
+}
+
+}  // namespace
+
+TEST_F(Font, ColumnsReadFromADrawnImage)
+{
+    const VelkornSprite sprite = DrawnInkInTheMiddle(context);
+    ExpectInkInTheMiddle(font, sprite.GetSurface(Site, 4));
+}
+
+// Classic SDL run-length encodes a drawn alpha image: it has to be locked to be read.
+TEST_F(Font, ColumnsReadFromAnEncodedImage)
+{
+    if (SdlCompat()) GTEST_SKIP() << NoRunLengthEncoding();
+    const VelkornSprite sprite = DrawnInkInTheMiddle(context);
+    SDL_Surface* image = sprite.GetSurface(Site, 4);
+    ASSERT_TRUE(SDL_MUSTLOCK(image)) << "the draw encoded nothing";
+    ExpectInkInTheMiddle(font, image);
 }
 
 // The glyphs' images go with the font while SDL's video runs. After SDL_Quit, which the program

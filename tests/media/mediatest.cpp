@@ -2,11 +2,17 @@
 
 #include <fstream>
 
+#include "sdlkind.h"
 #include "sdlspy.h"
 
 std::ostream& operator<<(std::ostream& out, const Rgb& colour)
 {
     return out << "(" << int(colour.r) << ", " << int(colour.g) << ", " << int(colour.b) << ")";
+}
+
+std::string NoRunLengthEncoding()
+{
+    return SdlName() + " drops SDL_RLEACCEL: it run-length encodes no image";
 }
 
 void MediaTest::SetUp()

@@ -20,6 +20,9 @@ struct Rgb {
 };
 std::ostream& operator<<(std::ostream& out, const Rgb& colour);
 
+// Why a case of a run-length encoded image is skipped on sdl12-compat.
+std::string NoRunLengthEncoding();
+
 // The dummy screen with the spy on blits and transforms emptied.
 class MediaTest : public ScreenTest {
 protected:

@@ -8,6 +8,7 @@ std::vector<Blit> screenBlits;
 std::vector<Transform> transforms;
 std::vector<SDL_Surface*> flips;
 bool transformFails = false;
+bool screenBlitFails = false;
 int releases = 0;
 int releasesWhileDown = 0;
 SDL_Surface* watched = nullptr;
@@ -19,6 +20,7 @@ void Reset()
     transforms.clear();
     flips.clear();
     transformFails = false;
+    screenBlitFails = false;
     releases = 0;
     releasesWhileDown = 0;
     watched = nullptr;
@@ -46,6 +48,10 @@ extern "C" int SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* d
         const SDL_Rect whole = {0, 0, static_cast<Uint16>(src->w), static_cast<Uint16>(src->h)};
         const SDL_Rect to = dstrect != nullptr ? *dstrect : SDL_Rect{0, 0, 0, 0};
         sdlspy::screenBlits.push_back({srcrect != nullptr ? *srcrect : whole, to.x, to.y});
+        if (sdlspy::screenBlitFails) {
+            SDL_SetError("Blit refused by the test");
+            return -1;
+        }
     }
     return real(src, srcrect, dst, dstrect);
 }

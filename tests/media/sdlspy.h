@@ -3,8 +3,9 @@
 
 // Watches what the library hands to SDL's blit, flip and release and to SGE's transform: a sprite
 // drawn just off the screen is blitted and clipped away entirely, and a flip on the dummy video
-// driver changes no pixel: the screen shows neither. Linked into a test program, these
-// definitions take the place of the libraries' own and call them on.
+// driver changes no pixel: the screen shows neither. It also makes the blit or the transform fail
+// on request, alike on every SDL: the two SDL 1.2 implementations refuse different blits. Linked
+// into a test program, these definitions take the place of the libraries' own and call them on.
 
 #include <SDL/SDL.h>
 
@@ -32,6 +33,9 @@ extern std::vector<Transform> transforms;
 extern std::vector<SDL_Surface*> flips;
 // Makes sge_transform_surface return no image.
 extern bool transformFails;
+// Makes SDL_UpperBlit onto the video surface draw nothing and report failure (-1), as SDL does
+// with a blit it refuses. The blit is watched all the same.
+extern bool screenBlitFails;
 
 // Images released through SDL_FreeSurface: all of them, those released while SDL's video was
 // down, and the watched one.

@@ -7,6 +7,7 @@
 #include "mediatest.h"
 #include "media/velkornsprite.h"
 #include "picture.h"
+#include "sdlkind.h"
 #include "sdlspy.h"
 
 namespace {
@@ -201,9 +202,9 @@ TEST_F(Sprite, PartlyOffScreenShowsItsVisiblePart)
 TEST_F(Sprite, FailedBlitIsReported)
 {
     VelkornSprite sprite = Loaded(Picture(2, 2, Red), false);
-    SDL_LockSurface(surface);
+    sdlspy::screenBlitFails = true;
     ExpectError([&] { sprite.Draw(Site, 41, 10, 10); }, "SDL_BlitSurface", Site, 41);
-    SDL_UnlockSurface(surface);
+    EXPECT_EQ(sdlspy::screenBlits.size(), 1u);
 }
 
 // Three pixels: opaque white, half-transparent white, opaque magenta.
@@ -320,20 +321,38 @@ TEST_F(Sprite, PixelsRead)
     EXPECT_EQ(sprite.GetPixel(Site, 3, 0, 0), sprite.MapPixel(Site, 4, 255, 0, 0, 255));
 }
 
-// Drawing run-length encodes an alpha image for the screen, keeping no plain pixels and only
-// the screen's precision.
-TEST_F(Sprite, PixelsReadAfterDrawing)
+namespace {
+
+// A pixel of a drawn red alpha image reads as red: in the screen's precision, since SDL may have
+// kept the image only as the screen holds it (see PixelsReadFromAnEncodedImage).
+void ExpectDrawnRed(const VelkornSprite& sprite)
 {
-    VelkornSprite sprite = Loaded(Picture(3, 2, Red), true);
-    sprite.Draw(Site, 1, 0, 0);
-    SDL_Surface* image = sprite.GetSurface(Site, 2);
-    ASSERT_TRUE(SDL_MUSTLOCK(image));
     Uint8 r, g, b, a;
-    SDL_GetRGBA(sprite.GetPixel(Site, 3, 2, 1), image->format, &r, &g, &b, &a);
+    SDL_GetRGBA(sprite.GetPixel(Site, 3, 2, 1), sprite.GetSurface(Site, 4)->format, &r, &g, &b, &a);
     EXPECT_GE(r, 248);
     EXPECT_EQ(g, 0);
     EXPECT_EQ(b, 0);
     EXPECT_EQ(a, 255);
+}
+
+}  // namespace
+
+TEST_F(Sprite, PixelsReadAfterDrawing)
+{
+    VelkornSprite sprite = Loaded(Picture(3, 2, Red), true);
+    sprite.Draw(Site, 1, 0, 0);
+    ExpectDrawnRed(sprite);
+}
+
+// Classic SDL run-length encodes an alpha image at its first blit, keeping no plain pixels until
+// it is locked, and then only in the screen's precision.
+TEST_F(Sprite, PixelsReadFromAnEncodedImage)
+{
+    if (SdlCompat()) GTEST_SKIP() << NoRunLengthEncoding();
+    VelkornSprite sprite = Loaded(Picture(3, 2, Red), true);
+    sprite.Draw(Site, 1, 0, 0);
+    ASSERT_TRUE(SDL_MUSTLOCK(sprite.GetSurface(Site, 2))) << "the draw encoded nothing";
+    ExpectDrawnRed(sprite);
 }
 
 TEST_F(Sprite, PixelsOutsideTheImageReadAsZero)

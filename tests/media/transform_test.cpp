@@ -208,9 +208,13 @@ TEST_F(Transform, ScaleFailsWithItsCallersSite)
         EXPECT_TRUE(sdlspy::screenBlits.empty());
         sdlspy::transformFails = false;
 
-        SDL_LockSurface(surface);
+        // The result made for the failed blit is released at once unless it is kept.
+        sdlspy::screenBlitFails = true;
+        const int released = sdlspy::releases;
         ExpectError([&] { sprite.Scale(Site, 53, 100, 100, 1, 1); }, "SDL_BlitSurface", Site, 53);
-        SDL_UnlockSurface(surface);
+        EXPECT_EQ(sdlspy::screenBlits.size(), 1u);
+        EXPECT_EQ(sdlspy::releases - released, caching ? 0 : 1);
+        sdlspy::screenBlitFails = false;
 
         context.Quit(Site, 5);
         ExpectError([&] { sprite.Scale(Site, 54, 100, 100, 1, 1); }, "Velkorn not initialized",
