@@ -1,6 +1,6 @@
 // The program with one of its three images replaced by each file of the table of bad images.
 // It ends with the report at the Load of that image and status 1, or, where the file is a fine
-// image for that role, runs normally until ESC, in a bounded address space whatever the size of
+// image for that role, runs normally until ESC, in bounded time and memory whatever the size of
 // the file.
 
 #include <gtest/gtest.h>
@@ -15,10 +15,12 @@ using namespace harness;
 
 namespace {
 
-// The program takes about 35 MiB of address space with its own images. The largest valid images
-// of the table (33000 pixels high, 37 MB decoded) take it higher, but far from this; a file of
-// gigabytes read into memory cannot fit.
-const std::uint64_t AddressSpace = std::uint64_t(256) << 20;
+// The most memory the program may hold at once. With its own images it holds about 16 MiB on
+// classic SDL and 110 MiB on sdl12-compat, most of it SDL 2's renderer (Mesa's, on Xvfb; it
+// reserves gigabytes of address space, but uses little of it). The largest valid images of the
+// table (33000 pixels high, 37 MB decoded) take it higher, but far from this; the gigabytes of a
+// file read into memory would pass it. The sanitizers' bookkeeping holds more.
+const std::uint64_t PeakMemory = std::uint64_t(256) << 20;
 
 // libpng writes lines of its own ("libpng error: ...") on the standard error stream before the
 // decoding fails; the program's report is the last three lines.
@@ -75,13 +77,16 @@ TEST_P(BadImage, EndsInTheReportAtItsLoadOrRunsNormally)
         WorkDir work;
         work.Remove(role.path);
         image.place(work.PathOf(role.path), committed);
-        Drovna program(x.Environment(), work.Path(), {}, AddressSpace);
+        Drovna program(x.Environment(), work.Path());
         const std::string& message = role.use == ImageRole::Font ? image.asFont : image.asSprite;
         if (message.empty()) {
             ExpectRunsNormally(program);
         } else {
             EXPECT_EQ(program.Wait(), 1);
             EXPECT_EQ(LastThreeLines(program.Stderr()), Report(role.file, line, message));
+        }
+        if (!Sanitized) {
+            EXPECT_LE(program.PeakResident(), PeakMemory);
         }
     }
 }

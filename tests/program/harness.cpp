@@ -28,9 +28,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 #ifdef DROVNA_SANITIZED
-constexpr bool Sanitized = true;
+const bool Sanitized = true;
 #else
-constexpr bool Sanitized = false;
+const bool Sanitized = false;
 #endif
 
 bool Rgb::operator==(const Rgb& other) const
@@ -76,10 +76,6 @@ namespace {
 // across exec, also for root; a child of a user has nothing to drop and ignores the refusal.
 void Confine(const Limits& limits)
 {
-    if (limits.addressSpace > 0) {
-        const rlimit space = {limits.addressSpace, limits.addressSpace};
-        setrlimit(RLIMIT_AS, &space);
-    }
     if (limits.userPermissions) {
         prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
         prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
@@ -135,17 +131,21 @@ Process::~Process()
     Kill();
 }
 
-void Process::Reap(int waitStatus)
+bool Process::Reap(int options)
 {
+    int waitStatus = 0;
+    rusage usage{};
+    if (wait4(pid, &waitStatus, options, &usage) != pid) return false;
     ended = true;
     status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+    peakResident = static_cast<std::uint64_t>(usage.ru_maxrss) << 10;
+    return true;
 }
 
 bool Process::Running()
 {
     if (ended) return false;
-    int waitStatus = 0;
-    if (waitpid(pid, &waitStatus, WNOHANG) == pid) Reap(waitStatus);
+    Reap(WNOHANG);
     return !ended;
 }
 
@@ -163,8 +163,7 @@ void Process::Kill()
 {
     if (pid <= 0 || ended) return;
     kill(-pid, SIGKILL);
-    int waitStatus = 0;
-    if (waitpid(pid, &waitStatus, 0) == pid) Reap(waitStatus);
+    Reap(0);
 }
 
 void Process::Stop(std::chrono::milliseconds grace)
@@ -402,7 +401,7 @@ void WorkDir::Remove(const std::string& relative) const
 }
 
 Drovna::Drovna(const std::vector<std::string>& env, const std::string& workdir,
-               const std::vector<std::string>& wrapper, std::uint64_t addressSpace)
+               const std::vector<std::string>& wrapper)
 {
     std::string pattern = (fs::temp_directory_path() / "drovna-stderr-XXXXXX").string();
     const int fd = mkstemp(pattern.data());
@@ -416,7 +415,6 @@ Drovna::Drovna(const std::vector<std::string>& env, const std::string& workdir,
     command.push_back(DROVNA_BINARY);
     Limits limits;
     limits.userPermissions = true;
-    limits.addressSpace = Sanitized ? 0 : addressSpace;
     process = std::make_unique<Process>(command, settings, workdir, stderrPath, -1, limits);
 }
 
@@ -430,6 +428,11 @@ Drovna::~Drovna()
 int Drovna::Wait(std::chrono::milliseconds limit)
 {
     return process->Wait(limit);
+}
+
+std::uint64_t Drovna::PeakResident() const
+{
+    return process->PeakResident();
 }
 
 std::string Drovna::Stderr() const

@@ -41,8 +41,6 @@ private:
 
 // What a child process may do.
 struct Limits {
-    // Bytes of address space; 0: no limit.
-    std::uint64_t addressSpace = 0;
     // Without the power to read and search files whatever their permissions, which a child of
     // root has otherwise: the program runs as a user would.
     bool userPermissions = false;
@@ -65,13 +63,18 @@ public:
     void Kill();
     // Asks the process to end with SIGTERM, and kills it when it has not ended in time.
     void Stop(std::chrono::milliseconds grace);
+    // The most memory the process has held at once (its peak resident set), in bytes, once it
+    // has ended.
+    std::uint64_t PeakResident() const { return peakResident; }
 
 private:
-    void Reap(int status);
+    // Collects the process's end, waiting for it unless told WNOHANG; whether it had ended.
+    bool Reap(int options);
 
     pid_t pid;
     bool ended;
     int status;
+    std::uint64_t peakResident = 0;
 };
 
 // An Xvfb server at 1024 x 768 on a display number of its own, with a white root window so that
@@ -134,12 +137,10 @@ private:
 class Drovna {
 public:
     // Starts the program with these environment settings (DISPLAY among them) in the directory,
-    // run by the wrapper's command (such as valgrind and its options) when one is given, with at
-    // most this much address space when it is not 0. A sanitized program reserves terabytes of
-    // address space for the sanitizers' own use, so there the limit is not applied.
+    // run by the wrapper's command (such as valgrind and its options) when one is given.
     explicit Drovna(const std::vector<std::string>& env,
                     const std::string& workdir = RepositoryRoot(),
-                    const std::vector<std::string>& wrapper = {}, std::uint64_t addressSpace = 0);
+                    const std::vector<std::string>& wrapper = {});
     // Ends the program with SIGTERM as a user's `kill` does, and kills it only when it does not
     // end in time.
     ~Drovna();
@@ -148,11 +149,17 @@ public:
     bool Running() { return process->Running(); }
     pid_t Pid() const { return process->Pid(); }
     std::string Stderr() const;
+    // Its peak resident set in bytes, once it has ended.
+    std::uint64_t PeakResident() const;
 
 private:
     std::string stderrPath;
     std::unique_ptr<Process> process;
 };
+
+// Whether the program under test is built with the sanitizers, whose bookkeeping takes memory
+// of its own.
+extern const bool Sanitized;
 
 // Polls until the condition holds or the time is up; answers whether it held.
 bool WaitFor(const std::function<bool()>& condition,
