@@ -33,7 +33,12 @@ Image RenderStar(float mass, int x, int y);
 long ReadNumber(const Image& screen, int line, const std::string& prefix);
 
 // Pixels of the area in which the two images differ by more than the tolerance in a channel.
-int Mismatches(const Image& a, const Image& b, const Area& area, int tolerance = 12);
+// The program's 16-bit screen reaches X's 8 bits a channel as the SDL implementation expands it:
+// classic SDL shifts 5 bits into 8 (31 shows as 248), sdl12-compat's texture rounds (31 shows as
+// 255), and the renderings here expand as SDL_GetRGB does; the default allows exactly that
+// spread, 7. Both sides come from the same SDL, so the glyphs' edges, which the two SDLs blend
+// otherwise, agree.
+int Mismatches(const Image& a, const Image& b, const Area& area, int tolerance = 7);
 
 // The bounding box of the pixels brighter than the threshold in the area; w and h are 0 when
 // there are none.
