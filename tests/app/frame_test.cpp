@@ -50,8 +50,8 @@ std::vector<Uint16> ReadGolden(const std::string& path)
     std::vector<Uint16> screen;
     for (int y = 0; y < image->h; ++y)
         for (int x = 0; x < image->w; ++x) {
-            const Uint8* p =
-                static_cast<const Uint8*>(image->pixels) + y * image->pitch + x * image->format->BytesPerPixel;
+            const Uint8* p = static_cast<const Uint8*>(image->pixels) + y * image->pitch +
+                             x * image->format->BytesPerPixel;
             Uint32 pixel = 0;
             for (int byte = 0; byte < image->format->BytesPerPixel; ++byte)
                 pixel |= Uint32(p[byte]) << (8 * byte);
@@ -66,7 +66,8 @@ std::vector<Uint16> ReadGolden(const std::string& path)
 
 void WriteGolden(const std::vector<Uint16>& screen, const std::string& path)
 {
-    const std::string command = "convert -size 1024x768 -depth 8 rgb:- -define png:exclude-chunks=date,time png:" + path;
+    const std::string command =
+        "convert -size 1024x768 -depth 8 rgb:- -define png:exclude-chunks=date,time png:" + path;
     FILE* pipe = popen(command.c_str(), "w");
     ASSERT_NE(pipe, nullptr);
     const std::vector<Uint8> rgb = ToRgb(screen);
@@ -119,8 +120,7 @@ TEST_F(FramePixels, AreTheCommittedOnes)
     const struct {
         float x, y, vx, vy, mass;
     } stars[] = {{700, 300, 3, 1, 1}, {820, 450, -2, 2.5f, 16}, {600, 560, 1.5f, -3, 512}};
-    for (const auto& star : stars)
-        ObjectSystem.Add(star.x, star.y, star.vx, star.vy, star.mass);
+    for (const auto& star : stars) ObjectSystem.Add(star.x, star.y, star.vx, star.vy, star.mass);
     fakesdl::mouse = {900, 650, 0};
     mouse_x = 900.3f;
     mouse_y = 650.8f;
@@ -138,9 +138,9 @@ TEST_F(FramePixels, AreTheCommittedOnes)
     }
     const std::vector<Uint16> golden = ReadGolden(RepositoryFile(GoldenFrame));
     ASSERT_EQ(golden.size(), frame.size()) << GoldenFrame;
-    const std::vector<bool> covered = CoveredByTheFont(
-        std::string(OverlayControls) +
-        "Camera: -512, -384, 1\nObject usage: 3\nCalculations per frame: 5\n");
+    const std::vector<bool> covered =
+        CoveredByTheFont(std::string(OverlayControls) +
+                         "Camera: -512, -384, 1\nObject usage: 3\nCalculations per frame: 5\n");
     int exact = 0, blends = 0;
     for (std::size_t i = 0; i < frame.size(); ++i) {
         if (frame[i] == golden[i]) continue;

@@ -216,18 +216,47 @@ std::unique_ptr<Process> StartAndAwaitLine(const std::vector<std::string>& argv,
 
 }  // namespace
 
-XServer::XServer()
+namespace {
+
+// Whether a window manager has taken charge of the screen: it names its check window on the
+// root window.
+bool WindowManaged(const std::string& display)
+{
+    ::Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr) return false;
+    const Atom check = XInternAtom(connection, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* value = nullptr;
+    XGetWindowProperty(connection, DefaultRootWindow(connection), check, 0, 1, False, XA_WINDOW,
+                       &type, &format, &items, &after, &value);
+    if (value != nullptr) XFree(value);
+    XCloseDisplay(connection);
+    return items == 1;
+}
+
+}  // namespace
+
+XServer::XServer(const ScreenSetup& setup) : screen(setup)
 {
     std::string number;
-    server = StartAndAwaitLine({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24",
-                                "-nolisten", "tcp", "-wr", "-noreset"},
-                               {}, number, "Xvfb");
+    const std::string size =
+        std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24";
+    server = StartAndAwaitLine(
+        {"Xvfb", "-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp", "-wr", "-noreset"},
+        {}, number, "Xvfb");
     display = ":" + number;
+    if (!screen.windowManager) return;
+    windowManager = std::make_unique<Process>(std::vector<std::string>{"openbox"}, Environment());
+    if (!WaitFor([&] { return WindowManaged(display); }, 10s))
+        throw std::runtime_error("the window manager did not start");
 }
 
 XServer::~XServer()
 {
     held.clear();
+    windowManager.reset();
     // A server that is merely killed leaves its lock file behind.
     server->Stop(5s);
 }
@@ -249,8 +278,9 @@ Image XServer::Screenshot() const
     while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
         pixels.insert(pixels.end(), buffer, buffer + got);
     pclose(pipe);
-    if (pixels.size() != 1024u * 768u * 3u) throw std::runtime_error("screenshot has wrong size");
-    return Image(1024, 768, std::move(pixels));
+    if (pixels.size() != std::size_t(screen.width) * screen.height * 3)
+        throw std::runtime_error("screenshot has wrong size");
+    return Image(screen.width, screen.height, std::move(pixels));
 }
 
 void XServer::Xdotool(const std::vector<std::string>& args) const

@@ -77,11 +77,20 @@ private:
     std::uint64_t peakResident = 0;
 };
 
-// An Xvfb server at 1024 x 768 on a display number of its own, with a white root window so that
-// the program's first clear is visible.
+// The X screen's size, and whether a window manager runs on it: sdl12-compat's full-screen
+// window takes a screen larger than the program's mode, scaled, only where a window manager
+// gives it the whole screen.
+struct ScreenSetup {
+    int width = 1024;
+    int height = 768;
+    bool windowManager = false;
+};
+
+// An Xvfb server on a display number of its own, with a white root window so that the program's
+// first clear is visible.
 class XServer {
 public:
-    XServer();
+    explicit XServer(const ScreenSetup& setup = {});
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -113,7 +122,9 @@ private:
     void HoldDown(const std::string& name, const std::vector<std::string>& down);
     void LetGo(const std::string& name);
 
+    ScreenSetup screen;
     std::unique_ptr<Process> server;
+    std::unique_ptr<Process> windowManager;
     std::string display;
     std::vector<std::pair<std::string, std::unique_ptr<Process>>> held;
 };

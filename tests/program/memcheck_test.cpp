@@ -1,8 +1,9 @@
 // The program under valgrind's memcheck through a scripted session of about a minute: stars
 // added and removed, follow mode, zoom to both of its ends, tracks, the overlay hidden and shown,
 // more and fewer calculations per frame, and ESC. Memcheck must see no error and no leak; its
-// one suppression is libX11's (tests/valgrind.supp). Memcheck slows the program down many times,
-// so every action holds its key or button until the screen shows its effect.
+// suppressions, for libX11 and for sdl12-compat and SDL 2, say why they are there
+// (tests/valgrind.supp). Memcheck slows the program down many times, so every action holds its
+// key or button until the screen shows its effect.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -32,8 +33,15 @@ protected:
         ASSERT_GE(fd, 0);
         close(fd);
         log = pattern;
+        // On sdl12-compat, SDL 2 draws the frames with its own software renderer and window
+        // framebuffer, which classic SDL ignores: its default, Mesa's GL renderer on Xvfb, runs
+        // dozens of times slower under memcheck, so that a minute of use takes longer than the
+        // test may.
+        std::vector<std::string> environment = x.Environment();
+        environment.insert(environment.end(),
+                           {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"});
         program = std::make_unique<Drovna>(
-            x.Environment(), RepositoryRoot(),
+            environment, RepositoryRoot(),
             std::vector<std::string>{
                 "valgrind", "--error-exitcode=99", "--leak-check=full",
                 "--show-leak-kinds=definite,indirect,possible",

@@ -32,6 +32,8 @@ public:
         star.SetVelkorn(VK_HERE, &context);
         star.Load(VK_HERE, RepositoryFile("data/star.png"));
         star.SetFiltering(VK_HERE, true);
+        pointer.SetVelkorn(VK_HERE, &context);
+        pointer.Load(VK_HERE, RepositoryFile("data/cursor.png"));
     }
 
     Image Snapshot() const
@@ -56,6 +58,7 @@ public:
     Velkorn context;
     std::unique_ptr<VelkornFont> font;
     VelkornSprite star;
+    VelkornSprite pointer;
 };
 
 Canvas& TheCanvas()
@@ -100,6 +103,14 @@ Image RenderStar(float mass, int x, int y)
     canvas.context.Clear(VK_HERE, 0, 0, 0);
     const float scale = static_cast<float>(std::sqrt(std::sqrt(mass)) / 5.0);
     canvas.star.Scale(VK_HERE, static_cast<Sint16>(x), static_cast<Sint16>(y), scale, scale);
+    return canvas.Snapshot();
+}
+
+Image RenderPointer(int x, int y)
+{
+    Canvas& canvas = TheCanvas();
+    canvas.context.Clear(VK_HERE, 0, 0, 0);
+    canvas.pointer.Draw(VK_HERE, static_cast<Sint16>(x - 1), static_cast<Sint16>(y - 1));
     return canvas.Snapshot();
 }
 

@@ -27,6 +27,9 @@ std::string OverlayText(const std::string& cameraLine, int stars, int calculatio
 Image RenderText(const std::string& text, int x = 5, int y = 5);
 // A black screen with one star of the mass centred on (x, y), as a body is drawn.
 Image RenderStar(float mass, int x, int y);
+// A black screen with the pointer image for a pointer at (x, y): its top-left corner a pixel up
+// and left of it, so that its tip, the image's pixel (1, 1), is there.
+Image RenderPointer(int x, int y);
 
 // The whole number that the overlay line shows after the prefix, read by matching the line
 // against renderings of candidate digits; -1 when the line does not start with the prefix.
