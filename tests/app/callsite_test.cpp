@@ -123,6 +123,7 @@ TEST_F(CallSites, BothPointerWarpsNameTheirOwnLines)
 
     Restart();
     Camera.Load(&Vek);
+    display.Quit(VK_HERE);
 }
 
 TEST_F(CallSites, EachOverlayWriteNamesItsOwnLine)
