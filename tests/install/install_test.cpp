@@ -145,9 +145,7 @@ TEST_F(Installed, DesktopEntryMetainfoAndManualPagePassTheirCheckers)
     } checks[] = {
         {"desktop-file-validate " + Quoted(At("share/applications/drovna.desktop")) + " 2>&1",
          true},
-        // The sandbox is named plainly, drovna.desktop and drovna.metainfo.xml, since the project
-        // has no domain of its own to name it by in reverse.
-        {"appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info " +
+        {"appstreamcli validate " + StrictAppStreamOptions() + " " +
              Quoted(At("share/metainfo/drovna.metainfo.xml")) + " 2>&1",
          false},
         {"man --warnings -E UTF-8 -l -Tutf8 -Z " + Quoted(At("share/man/man6/drovna.6.gz")) +

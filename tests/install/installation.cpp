@@ -96,6 +96,7 @@ std::vector<InstalledFile> ExpectedFiles()
         {"share/icons/hicolor/128x128/apps/drovna.png", false},
         {"share/icons/hicolor/48x48/apps/drovna.png", false},
         {"share/icons/hicolor/64x64/apps/drovna.png", false},
+        {"share/lintian/overrides/drovna", false},
         {"share/man/man6/drovna.6.gz", false},
         {"share/metainfo/drovna.metainfo.xml", false},
     };
@@ -116,6 +117,32 @@ std::vector<InstalledFile> FilesUnder(const std::string& folder)
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+std::string StrictAppStreamOptions()
+{
+    // The project has no homepage yet, and no domain of its own to name the component and its
+    // developers by in reverse, so the sandbox is plainly drovna and names no developer. These
+    // issues are lowered to pedantic, which a strict validation passes. AppStream 0.16 reports
+    // only the first and refuses to override a tag it does not know.
+    const struct {
+        const char* tag;
+        int sinceMajor;
+    } lacks[] = {
+        {"cid-desktopapp-is-not-rdns", 0},
+        {"url-homepage-missing", 1},
+        {"developer-info-missing", 1},
+    };
+    const Output version = Shell("appstreamcli --version");
+    int major = -1;
+    EXPECT_EQ(std::sscanf(version.text.c_str(), "AppStream version: %d", &major), 1)
+        << version.text;
+    std::string overrides;
+    for (const auto& lack : lacks) {
+        if (major < lack.sinceMajor) continue;
+        overrides += (overrides.empty() ? "" : ",") + std::string(lack.tag) + "=pedantic";
+    }
+    return "--no-net --strict --override=" + overrides;
 }
 
 Started::Started(const harness::XServer& x, const std::vector<std::string>& argv,

@@ -55,6 +55,10 @@ std::vector<InstalledFile> ExpectedFiles();
 // The regular files under the folder, in order of their paths; anything else fails the test.
 std::vector<InstalledFile> FilesUnder(const std::string& folder);
 
+// The options of `appstreamcli validate` and `validate-tree` for a strict validation of the
+// metainfo, which fails on every issue but those of what the project does not have yet.
+std::string StrictAppStreamOptions();
+
 // The launcher's path from the prefix.
 extern const char* const Launcher;
 

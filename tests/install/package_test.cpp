@@ -98,6 +98,15 @@ TEST_F(Unpacked, HoldsTheInstalledFilesUnderUsr)
     EXPECT_EQ(FilesUnder(root), expected);
 }
 
+// As lintian validates the package's AppStream metadata, with the metainfo beside the desktop
+// entry and the icons that it names, but strictly.
+TEST_F(Unpacked, PassesAStrictValidationOfItsAppStreamTree)
+{
+    const Output run = Shell("appstreamcli validate-tree " + StrictAppStreamOptions() + " " +
+                             Quoted(root) + " 2>&1");
+    EXPECT_EQ(run.status, 0) << run.text;
+}
+
 TEST_F(Unpacked, ChangelogStartsWithThisVersion)
 {
     const Output newest =
