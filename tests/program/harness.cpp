@@ -266,21 +266,25 @@ std::vector<std::string> XServer::Environment() const
     return {"DISPLAY=" + display};
 }
 
+// xwd now and then fails a capture with an X error while windows come and go (seen on Debian 13,
+// with two servers busy at once): such a capture is taken again.
 Image XServer::Screenshot() const
 {
     const std::string command =
         "xwd -root -silent -display " + display + " | convert xwd:- -depth 8 rgb:-";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) throw std::runtime_error("cannot run xwd");
-    std::vector<std::uint8_t> pixels;
-    std::uint8_t buffer[65536];
-    std::size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        pixels.insert(pixels.end(), buffer, buffer + got);
-    pclose(pipe);
-    if (pixels.size() != std::size_t(screen.width) * screen.height * 3)
-        throw std::runtime_error("screenshot has wrong size");
-    return Image(screen.width, screen.height, std::move(pixels));
+    const std::size_t size = std::size_t(screen.width) * screen.height * 3;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) throw std::runtime_error("cannot run xwd");
+        std::vector<std::uint8_t> pixels;
+        std::uint8_t buffer[65536];
+        std::size_t got;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            pixels.insert(pixels.end(), buffer, buffer + got);
+        pclose(pipe);
+        if (pixels.size() == size) return Image(screen.width, screen.height, std::move(pixels));
+    }
+    throw std::runtime_error("no screenshot of the right size in five attempts");
 }
 
 void XServer::Xdotool(const std::vector<std::string>& args) const
