@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include "harness.h"
 #include "program.h"
@@ -99,6 +101,8 @@ protected:
     {
         x.MoveMouse(sx, sy);
         const Area pointer = StillAround(sx, sy, 60);
+        // As in the program tests: the smoothed pointer all but caught up, the star at rest.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         x.Hold(numberKey);
         const bool added = x.HoldButtonUntil(1, [&] {
             const Area now = LitBox(x.Screenshot(), {sx - 60, sy - 60, 120, 120});

@@ -77,10 +77,14 @@ protected:
     }
 
     // Adds a star at (x, y) with the number key's mass, holding the key and the left button
-    // until the overlay shows the stars there are then.
+    // until the overlay shows the stars there are then. The pointer image comes to rest while
+    // the smoothed pointer still trails the pointer by a fraction of a pixel, and a star takes
+    // on 1/256 of that gap per step: a moment longer, and it starts all but at rest, instead of
+    // drifting pixels away while a test looks at it.
     void AddStar(const std::string& numberKey, int px, int py, int stars)
     {
         Point(px, py);
+        std::this_thread::sleep_for(300ms);
         x.Hold(numberKey);
         const bool added = x.HoldButtonUntil(1, [&] { return Showing(Settled, stars, 5); });
         x.Release(numberKey);
