@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "sim/avxlanes.h"
-#include "sim/object.h"
 #include "sim/pair.h"
 #include "sim/pairkernel.h"
+#include "sim/pairpass.h"
 #include "sim/scalarlanes.h"
 #include "measure.h"
 
@@ -76,13 +76,6 @@ int Fit(int terms)
     return 0;
 }
 
-std::uint32_t Bits(float v)
-{
-    std::uint32_t u;
-    std::memcpy(&u, &v, sizeof u);
-    return u;
-}
-
 // The largest error seen, as a share of its bound, and the counts of one kernel on one set.
 struct Tally {
     long long pairs = 0, differ = 0, fallbacks = 0;
@@ -111,26 +104,22 @@ void Compare(const Pair& pair, const KernelValues& kernel, Tally& tally)
 void Turn(PULLRANGE kernel, const std::vector<Pair>& pairs, std::size_t from, std::size_t count,
           Tally& tally)
 {
-    std::vector<OBJECT> bodies(count + 1);
-    bodies[0] = OBJECT{};
-    bodies[0].SetPosition(pairs[from].a.x, pairs[from].a.y);
-    bodies[0].SetMass(pairs[from].a.mass);
+    PAIRBODIES bodies;
+    bodies.Reset(static_cast<int>(count) + 1);
+    bodies.Set(0, {pairs[from].a.x, pairs[from].a.y, 0, 0, pairs[from].a.mass});
     for (std::size_t k = 0; k < count; ++k) {
-        bodies[k + 1] = OBJECT{};
-        bodies[k + 1].SetPosition(pairs[from + k].b.x, pairs[from + k].b.y);
-        bodies[k + 1].SetMass(pairs[from + k].b.mass);
+        const PAIRBODY& b = pairs[from + k].b;
+        bodies.Set(static_cast<int>(k) + 1, {b.x, b.y, 0, 0, b.mass});
     }
-    PAIRBODIES arrays;
-    arrays.Take(bodies);
     VECTOR2 velocity{0.25f, -0.125f}, expected = velocity;
     long long fell = 0, none = 0;
-    const int stop = kernel(arrays.Arrays(), 0, 0, arrays.Count(), velocity, fell);
+    const int stop = kernel(bodies.Arrays(), 0, 0, bodies.Count(), velocity, fell);
     const int expectedStop =
-        ReferencePullRange(arrays.Arrays(), 0, 0, arrays.Count(), expected, none);
+        ReferencePullRange(bodies.Arrays(), 0, 0, bodies.Count(), expected, none);
     tally.pairs += expectedStop - 1;
     tally.fallbacks += fell;
-    if (stop != expectedStop || Bits(velocity.x) != Bits(expected.x) ||
-        Bits(velocity.y) != Bits(expected.y))
+    // The velocities' bits, signed zeros and all.
+    if (stop != expectedStop || std::memcmp(&velocity, &expected, sizeof velocity) != 0)
         ++tally.differ;
 }
 
