@@ -4,6 +4,12 @@
 //   drovna-kernelcheck fit [TERMS]      the atan polynomial of the kernels (sim/pairlanes.h)
 //   drovna-kernelcheck check [SCALE]    every set, SCALE times the default number of pairs
 //   drovna-kernelcheck check SCALE flush  the same with subnormal numbers flushed to zero
+//   drovna-kernelcheck check SCALE [flush] scalar|vector|wide  one kernel alone
+//
+// Each kernel's lanes are measured in a source compiled for its instruction set, as in the
+// sandbox: this one for plain x86-64 (the scalar kernel), vector.cpp for AVX2 and wide.cpp for
+// AVX-512. The program checks the kernels that the processor runs, and runs on any x86-64
+// processor.
 //
 // The step runs with subnormal numbers kept, whatever mode a library has left the processor in
 // (sim/floatmode.h): Debian 12's libSGE, for one, is built with -ffast-math and flushes them to
@@ -23,11 +29,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "sim/avxlanes.h"
 #include "sim/pair.h"
 #include "sim/pairkernel.h"
 #include "sim/pairpass.h"
@@ -245,7 +251,8 @@ std::vector<Set> Sets(long long scale)
 // The processor's flush-to-zero and denormals-are-zero bits.
 constexpr unsigned FlushToZero = 0x8040;
 
-int Check(long long scale)
+// Every kernel the processor runs, or only the one given.
+int Check(long long scale, std::optional<PAIRKERNEL> only)
 {
     const unsigned mode = _mm_getcsr();
     std::printf("subnormal numbers %s\n", mode & FlushToZero ? "flushed to zero" : "kept");
@@ -260,10 +267,10 @@ int Check(long long scale)
             PAIRKERNEL kernel;
             KernelValues (*measure)(const Pair&);
         } kernels[] = {{PAIRKERNEL::Scalar, Measure<ScalarLanes>},
-                       {PAIRKERNEL::Vector, Measure<AvxLanes>},
+                       {PAIRKERNEL::Vector, MeasureVector},
                        {PAIRKERNEL::Wide, MeasureWide}};
         for (const auto& kernel : kernels) {
-            if (!Supported(kernel.kernel)) continue;
+            if (!Supported(kernel.kernel) || (only && *only != kernel.kernel)) continue;
             Tally tally;
             for (const Pair& pair : pairs) {
                 const PULL reference = Evaluate(pair.a, pair.b);
@@ -304,11 +311,24 @@ int main(int argc, char** argv)
     // The fit goes to 40 terms: far more than double precision needs.
     if (count >= 1 && count <= 2 && words[0] == "fit" && number > 0 && number <= 40)
         return Fit(count > 1 ? static_cast<int>(number) : 10);
-    const bool flush = count == 3 && words[2] == "flush";
-    if (count >= 1 && (count <= 2 || flush) && words[0] == "check" && number > 0) {
+    std::size_t next = 2;
+    const bool flush = next < count && words[next] == "flush";
+    next += flush;
+    std::optional<PAIRKERNEL> only;
+    for (const PAIRKERNEL kernel : Kernels)
+        if (next < count && words[next] == NameOf(kernel)) only = kernel;
+    next += only.has_value();
+    if (count >= 1 && words[0] == "check" && number > 0 && next >= count) {
+        if (only && !Supported(*only)) {
+            std::fprintf(stderr, "drovna-kernelcheck: this processor does not run the %s kernel\n",
+                         NameOf(*only));
+            return 2;
+        }
         if (flush) _mm_setcsr(_mm_getcsr() | FlushToZero);
-        return Check(number);
+        return Check(number, only);
     }
-    std::fprintf(stderr, "usage: drovna-kernelcheck fit [TERMS] | check [SCALE [flush]]\n");
+    std::fprintf(stderr,
+                 "usage: drovna-kernelcheck fit [TERMS] | check [SCALE [flush] "
+                 "[scalar|vector|wide]]\n");
     return 2;
 }
