@@ -33,6 +33,13 @@ PULL Evaluate(const PAIRBODY& a, const PAIRBODY& b)
             Narrow(-f * std::cos(static_cast<double>(theta)))};
 }
 
+bool Interact(const PAIRBODY& a, const PAIRBODY& b, VECTOR2& velocity)
+{
+    const PULL pull = Evaluate(a, b);
+    if (pull.pulled) AddImpulse(velocity, a.mass, pull.fx, pull.fy);
+    return pull.touching;
+}
+
 // The momentum goes in as one impulse on A brought to rest, so that the velocity is rounded as
 // that of a body that takes an impulse (0 + momentum / mass, which turns -0 into 0).
 BODY Merge(const BODY& a, const BODY& b)

@@ -84,6 +84,10 @@ struct PULL {
 
 PULL Evaluate(const PAIRBODY& a, const PAIRBODY& b);
 
+// A's half of the pair, on A's velocity: true when A touches B, which A is then to absorb;
+// otherwise B pulls A, unless the two stand on one point.
+bool Interact(const PAIRBODY& a, const PAIRBODY& b, VECTOR2& velocity);
+
 // A after absorbing B: at A's position, with both masses and the two bodies' momentum.
 BODY Merge(const BODY& a, const BODY& b);
 

@@ -18,12 +18,10 @@ int ReferencePullRange(const PAIRARRAYS& bodies, int self, int begin, int end, V
                        long long&)
 {
     const PAIRBODY a{bodies.x[self], bodies.y[self], bodies.mass[self], bodies.root[self]};
-    for (int j = begin; j < end; ++j) {
-        if (j == self) continue;
-        const PULL pull = Evaluate(a, {bodies.x[j], bodies.y[j], bodies.mass[j], bodies.root[j]});
-        if (pull.touching) return j;
-        if (pull.pulled) AddImpulse(velocity, a.mass, pull.fx, pull.fy);
-    }
+    for (int j = begin; j < end; ++j)
+        if (j != self &&
+            Interact(a, {bodies.x[j], bodies.y[j], bodies.mass[j], bodies.root[j]}, velocity))
+            return j;
     return end;
 }
 

@@ -27,6 +27,15 @@ void LowerTo(std::atomic<int>& value, int to)
     }
 }
 
+// Room for `count` values and Padding zeros after them, which the kernels read as bodies of
+// no account.
+template <typename Value>
+void Pad(std::vector<Value>& values, int count)
+{
+    values.resize(static_cast<std::size_t>(count) + PAIRBODIES::Padding);
+    std::fill(values.begin() + count, values.end(), Value{0});
+}
+
 // The body as the straightforward pass reads it, the fourth root of its mass taken anew.
 PAIRBODY Straightforward(const PAIRBODIES& bodies, int index)
 {
@@ -39,53 +48,17 @@ PAIRBODY Straightforward(const PAIRBODIES& bodies, int index)
 void PAIRBODIES::Reset(int bodies)
 {
     count = bodies;
-    const std::size_t size = static_cast<std::size_t>(count) + Padding;
-    x.assign(size, 0);
-    y.assign(size, 0);
-    mass.assign(size, 0);
-    root.assign(size, 0);
+    Pad(x, count);
+    Pad(y, count);
+    Pad(mass, count);
+    Pad(root, count);
     velocity.resize(count);
     origin.resize(count);
-}
-
-void PAIRBODIES::Set(int index, const BODY& body)
-{
-    x[index] = body.x;
-    y[index] = body.y;
-    mass[index] = body.mass;
-    root[index] = FourthRoot(body.mass);
-    velocity[index] = {body.vx, body.vy};
-    origin[index] = index;
-}
-
-int PAIRBODIES::Count() const
-{
-    return count;
 }
 
 PAIRARRAYS PAIRBODIES::Arrays() const
 {
     return {x.data(), y.data(), mass.data(), root.data()};
-}
-
-BODY PAIRBODIES::Get(int index) const
-{
-    return {x[index], y[index], velocity[index].x, velocity[index].y, mass[index]};
-}
-
-int PAIRBODIES::Origin(int index) const
-{
-    return origin[index];
-}
-
-VECTOR2 PAIRBODIES::GetVelocity(int index) const
-{
-    return velocity[index];
-}
-
-void PAIRBODIES::SetVelocity(int index, VECTOR2 to)
-{
-    velocity[index] = to;
 }
 
 int PAIRBODIES::Absorb(int survivor, int absorbed)
@@ -110,13 +83,11 @@ void PAIRPASS::Reference(PAIRBODIES& bodies)
     for (int i = 0; i < bodies.Count(); ++i) {
         for (int j = 0; j < bodies.Count(); ++j) {
             if (j == i) continue;
-            const PULL pull = Evaluate(Straightforward(bodies, i), Straightforward(bodies, j));
-            if (pull.touching) {
+            VECTOR2 velocity = bodies.GetVelocity(i);
+            if (Interact(Straightforward(bodies, i), Straightforward(bodies, j), velocity)) {
                 i = bodies.Absorb(i, j);
                 --j;
-            } else if (pull.pulled) {
-                VECTOR2 velocity = bodies.GetVelocity(i);
-                AddImpulse(velocity, bodies.Get(i).mass, pull.fx, pull.fy);
+            } else {
                 bodies.SetVelocity(i, velocity);
             }
         }

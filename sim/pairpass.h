@@ -43,6 +43,43 @@ private:
     int count = 0;
 };
 
+// The body system hands every body in and out in every step, and small systems step many times a
+// frame.
+inline void PAIRBODIES::Set(int index, const BODY& body)
+{
+    x[index] = body.x;
+    y[index] = body.y;
+    mass[index] = body.mass;
+    root[index] = FourthRoot(body.mass);
+    velocity[index] = {body.vx, body.vy};
+    origin[index] = index;
+}
+
+inline int PAIRBODIES::Count() const
+{
+    return count;
+}
+
+inline BODY PAIRBODIES::Get(int index) const
+{
+    return {x[index], y[index], velocity[index].x, velocity[index].y, mass[index]};
+}
+
+inline int PAIRBODIES::Origin(int index) const
+{
+    return origin[index];
+}
+
+inline VECTOR2 PAIRBODIES::GetVelocity(int index) const
+{
+    return velocity[index];
+}
+
+inline void PAIRBODIES::SetVelocity(int index, VECTOR2 to)
+{
+    velocity[index] = to;
+}
+
 // The first pass of a step: in every body's turn, in array order, each other body pulls it or,
 // touching it, is absorbed by it (sim/pair.h). Works on the bodies' values alone; where they come
 // from and how they move is the body system's.
