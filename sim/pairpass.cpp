@@ -81,16 +81,17 @@ int PAIRBODIES::Absorb(int survivor, int absorbed)
 void PAIRPASS::Reference(PAIRBODIES& bodies)
 {
     for (int i = 0; i < bodies.Count(); ++i) {
+        VECTOR2 velocity = bodies.GetVelocity(i);
         for (int j = 0; j < bodies.Count(); ++j) {
-            if (j == i) continue;
-            VECTOR2 velocity = bodies.GetVelocity(i);
-            if (Interact(Straightforward(bodies, i), Straightforward(bodies, j), velocity)) {
-                i = bodies.Absorb(i, j);
-                --j;
-            } else {
-                bodies.SetVelocity(i, velocity);
-            }
+            if (j == i ||
+                !Interact(Straightforward(bodies, i), Straightforward(bodies, j), velocity))
+                continue;
+            bodies.SetVelocity(i, velocity);
+            i = bodies.Absorb(i, j);
+            velocity = bodies.GetVelocity(i);
+            --j;
         }
+        bodies.SetVelocity(i, velocity);
     }
 }
 
