@@ -8,6 +8,10 @@
 #include "sim/pair.h"
 #include "sim/pixels.h"
 
+// Pi is one value in the whole sandbox: the law's bearing and the media library's rotations take
+// the same.
+static_assert(AngleOffset == Pi, "the law's pi differs from the media library's");
+
 namespace {
 
 // Erase never picks a body drawn this far from the pointer or farther.
@@ -149,16 +153,16 @@ void OBJECTSYSTEM::Erase(float x, float y)
 void OBJECTSYSTEM::Calculate()
 {
     const FLOATMODE standard;
-    pairs.Run(objects);
-    count = static_cast<int>(objects.size());
+    pairs.Run(TakeBodies());
+    KeepSurvivors();
     Move();
 }
 
 void OBJECTSYSTEM::CalculateReference()
 {
     const FLOATMODE standard;
-    PAIRPASS::Reference(objects);
-    count = static_cast<int>(objects.size());
+    PAIRPASS::Reference(TakeBodies());
+    KeepSurvivors();
     Move();
 }
 
@@ -175,6 +179,29 @@ bool OBJECTSYSTEM::SetKernel(PAIRKERNEL kernel)
 const PAIRPASS& OBJECTSYSTEM::GetPairPass() const
 {
     return pairs;
+}
+
+// The bodies' values for the pair pass.
+PAIRBODIES& OBJECTSYSTEM::TakeBodies()
+{
+    bodies.Reset(count);
+    for (int i = 0; i < count; ++i) bodies.Set(i, objects[i].GetBody());
+    return bodies;
+}
+
+// The survivors of the pair pass with their new velocities and masses, in their order; the bodies
+// they absorbed leave the array. A survivor keeps its own position and image.
+void OBJECTSYSTEM::KeepSurvivors()
+{
+    for (int k = 0; k < bodies.Count(); ++k) {
+        const int origin = bodies.Origin(k);
+        if (origin != k) objects[k] = objects[origin];
+        const BODY body = bodies.Get(k);
+        objects[k].SetVelocity(body.vx, body.vy);
+        objects[k].SetMass(body.mass);
+    }
+    objects.resize(bodies.Count());
+    count = bodies.Count();
 }
 
 void OBJECTSYSTEM::Move()

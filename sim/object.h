@@ -7,6 +7,7 @@
 #include "media/velkorn.h"
 #include "media/velkornsprite.h"
 #include "sim/camera.h"
+#include "sim/pair.h"
 #include "sim/pairpass.h"
 #include "sim/vector2.h"
 
@@ -25,6 +26,8 @@ public:
     void Force(float fx, float fy);
 
     float GetMass() const;
+    // The position, the velocity and the mass.
+    BODY GetBody() const;
     void GetPosition(float& x, float& y) const;
     void GetTPosition(float& x, float& y) const;
     void GetVelocity(float& x, float& y) const;
@@ -42,16 +45,20 @@ private:
     VECTOR2 tPosition;
 };
 
-// The pair pass reads and writes bodies in its innermost loops.
+// The body system reads and writes every body in every step.
 inline void OBJECT::Force(float fx, float fy)
 {
-    velocity.x += fx / mass;
-    velocity.y += fy / mass;
+    AddImpulse(velocity, mass, fx, fy);
 }
 
 inline float OBJECT::GetMass() const
 {
     return mass;
+}
+
+inline BODY OBJECT::GetBody() const
+{
+    return {position.x, position.y, velocity.x, velocity.y, mass};
 }
 
 inline void OBJECT::GetPosition(float& x, float& y) const
@@ -99,10 +106,11 @@ public:
     void Add(float x, float y, float vx, float vy, float mass);
     // Removes the star drawn nearest to a screen point.
     void Erase(float x, float y);
-    // One step: the pair pass, then every star's own step. The pair pass shares its turns out
-    // among threads where no merge can reach them and evaluates the pulls with a kernel; the
-    // results are those of CalculateReference, to the bit. Both run in the processor's standard
-    // floating-point mode, whatever mode the calling thread is in (sim/floatmode.h).
+    // One step: the pair pass on the bodies' values, the survivors back in the array, then every
+    // star's own step. The pair pass shares its turns out among threads where no merge can reach
+    // them and evaluates the pulls with a kernel; the results are those of CalculateReference, to
+    // the bit. Both run in the processor's standard floating-point mode, whatever mode the
+    // calling thread is in (sim/floatmode.h).
     void Calculate();
     // The same step with the straightforward pair pass: every turn in array order, on the
     // calling thread.
@@ -128,6 +136,8 @@ public:
 
 private:
     std::optional<VECTOR2> WorldPoint(float x, float y) const;
+    PAIRBODIES& TakeBodies();
+    void KeepSurvivors();
     void Move();
     void Remove(int index);
 
@@ -136,6 +146,8 @@ private:
     VelkornSprite star;
     std::vector<OBJECT> objects;
     int count = 0;
+    // The bodies' values during the pair pass, kept from step to step for their memory.
+    PAIRBODIES bodies;
     // Its threads start at the first step that has work for them.
     PAIRPASS pairs;
 };

@@ -4,9 +4,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include "media/velkorn.h"
-#include "sim/object.h"
-
 float Absolute(float f)
 {
     return f < 0 ? -f : f;
@@ -20,7 +17,7 @@ float Separation(float dx, float dy)
 float Bearing(float xa, float ya, float xb, float yb)
 {
     return static_cast<float>(
-        std::atan2(static_cast<double>(xa - xb), static_cast<double>(yb - ya)) + Pi);
+        std::atan2(static_cast<double>(xa - xb), static_cast<double>(yb - ya)) + AngleOffset);
 }
 
 PULL Evaluate(const PAIRBODY& a, const PAIRBODY& b)
@@ -36,36 +33,19 @@ PULL Evaluate(const PAIRBODY& a, const PAIRBODY& b)
             Narrow(-f * std::cos(static_cast<double>(theta)))};
 }
 
-namespace {
-
-PAIRBODY Read(const OBJECT& body, double root)
+bool Interact(const PAIRBODY& a, const PAIRBODY& b, VECTOR2& velocity)
 {
-    float x, y;
-    body.GetPosition(x, y);
-    return {x, y, body.GetMass(), root};
+    const PULL pull = Evaluate(a, b);
+    if (pull.pulled) AddImpulse(velocity, a.mass, pull.fx, pull.fy);
+    return pull.touching;
 }
 
-}  // namespace
-
-bool Interact(OBJECT& a, double rootA, const OBJECT& b, double rootB)
+// The momentum goes in as one impulse on A brought to rest, so that the velocity is rounded as
+// that of a body that takes an impulse (0 + momentum / mass, which turns -0 into 0).
+BODY Merge(const BODY& a, const BODY& b)
 {
-    const PULL pull = Evaluate(Read(a, rootA), Read(b, rootB));
-    if (pull.touching) {
-        Merge(a, b);
-        return true;
-    }
-    if (pull.pulled) a.Force(pull.fx, pull.fy);
-    return false;
-}
-
-void Merge(OBJECT& a, const OBJECT& b)
-{
-    const float ma = a.GetMass();
-    const float mb = b.GetMass();
-    float vxa, vya, vxb, vyb;
-    a.GetVelocity(vxa, vya);
-    b.GetVelocity(vxb, vyb);
-    a.SetMass(ma + mb);
-    a.SetVelocity(0, 0);
-    a.Force(ma * vxa + mb * vxb, ma * vya + mb * vyb);
+    const float mass = a.mass + b.mass;
+    VECTOR2 velocity{0, 0};
+    AddImpulse(velocity, mass, a.mass * a.vx + b.mass * b.vx, a.mass * a.vy + b.mass * b.vy);
+    return {a.x, a.y, velocity.x, velocity.y, mass};
 }

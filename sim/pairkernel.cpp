@@ -1,44 +1,8 @@
 #include "sim/pairkernel.h"
 
-#include "sim/object.h"
+#include "sim/pair.h"
 #include "sim/pairlanes.h"
 #include "sim/scalarlanes.h"
-
-void PAIRBODIES::Take(const std::vector<OBJECT>& bodies)
-{
-    count = static_cast<int>(bodies.size());
-    const std::size_t size = bodies.size() + Padding;
-    x.assign(size, 0);
-    y.assign(size, 0);
-    mass.assign(size, 0);
-    root.assign(size, 0);
-    for (int i = 0; i < count; ++i) {
-        bodies[i].GetPosition(x[i], y[i]);
-        mass[i] = bodies[i].GetMass();
-        root[i] = FourthRoot(mass[i]);
-    }
-}
-
-void PAIRBODIES::Merged(int survivor, float grown, int removed)
-{
-    x.erase(x.begin() + removed);
-    y.erase(y.begin() + removed);
-    mass.erase(mass.begin() + removed);
-    root.erase(root.begin() + removed);
-    --count;
-    mass[survivor] = grown;
-    root[survivor] = FourthRoot(grown);
-}
-
-int PAIRBODIES::Count() const
-{
-    return count;
-}
-
-PAIRARRAYS PAIRBODIES::Arrays() const
-{
-    return {x.data(), y.data(), mass.data(), root.data()};
-}
 
 namespace {
 
@@ -54,14 +18,10 @@ int ReferencePullRange(const PAIRARRAYS& bodies, int self, int begin, int end, V
                        long long&)
 {
     const PAIRBODY a{bodies.x[self], bodies.y[self], bodies.mass[self], bodies.root[self]};
-    for (int j = begin; j < end; ++j) {
-        if (j == self) continue;
-        const PULL pull = Evaluate(a, {bodies.x[j], bodies.y[j], bodies.mass[j], bodies.root[j]});
-        if (pull.touching) return j;
-        if (!pull.pulled) continue;
-        velocity.x += pull.fx / a.mass;
-        velocity.y += pull.fy / a.mass;
-    }
+    for (int j = begin; j < end; ++j)
+        if (j != self &&
+            Interact(a, {bodies.x[j], bodies.y[j], bodies.mass[j], bodies.root[j]}, velocity))
+            return j;
     return end;
 }
 

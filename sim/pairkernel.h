@@ -1,41 +1,16 @@
 #ifndef PAIRKERNEL_H
 #define PAIRKERNEL_H
 
-#include <vector>
-
 #include "sim/vector2.h"
 
-class OBJECT;
-
-// The bodies' values as the kernels read them, one array per quantity, in array order.
+// The bodies' values as the kernels read them, one array per quantity, in array order. The
+// arrays reach past the last body, so that a kernel can read whole groups of bodies
+// (PAIRBODIES::Padding).
 struct PAIRARRAYS {
     const float* x;
     const float* y;
     const float* mass;
     const double* root;
-};
-
-// The bodies as the fast pair pass reads them: positions, masses and the masses' fourth roots,
-// kept in step with the bodies through the merges of a pass. The arrays reach Padding entries
-// past the last body, so that a kernel can read whole groups of bodies.
-class PAIRBODIES {
-public:
-    static constexpr int Padding = 8;
-
-    void Take(const std::vector<OBJECT>& bodies);
-    // The survivor of a merge, at its index after the removal, has a new mass; the body that
-    // stood at `removed` is gone.
-    void Merged(int survivor, float mass, int removed);
-
-    int Count() const;
-    PAIRARRAYS Arrays() const;
-
-private:
-    std::vector<float> x;
-    std::vector<float> y;
-    std::vector<float> mass;
-    std::vector<double> root;
-    int count = 0;
 };
 
 // How the pulls are evaluated: every kernel gives the straightforward evaluation's bits. The

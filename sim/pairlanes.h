@@ -7,7 +7,7 @@
 // function compiled for one instruction set is ever called from another source.
 //
 // A pair's bits are those of the straightforward evaluation (sim/pair.cpp), which narrows three
-// results of libm functions to floats: the bearing theta = atan2 + Pi, and F sin theta and
+// results of libm functions to floats: the bearing theta = atan2 + pi, and F sin theta and
 // -F cos theta. The kernels compute atan2 with a polynomial of their own and take sin and cos of
 // theta from the pair's own geometry (below), which libm does not do; so each of those three
 // values is accepted only when every double within the kernel's error bound plus libm's narrows
@@ -20,7 +20,6 @@
 #include <cfloat>
 #include <cstdint>
 
-#include "media/velkorn.h"
 #include "sim/pair.h"
 #include "sim/pairkernel.h"
 
@@ -100,20 +99,20 @@ typename L::D Atan2(typename L::D a, typename L::D b)
     return L::CopySign(magnitude, a);
 }
 
-// The bearing theta = phi + Pi as libm's bits, where every double within AtanError of phi gives
+// The bearing theta = phi + pi as libm's bits, where every double within AtanError of phi gives
 // one float: `vouched` holds the lanes where it does.
 template <class L>
 typename L::F Bearing(typename L::D phi, typename L::FloatMask& vouched)
 {
-    const typename L::F low = L::ToFloat((phi - AtanError) + Pi);
-    const typename L::F high = L::ToFloat((phi + AtanError) + Pi);
+    const typename L::F low = L::ToFloat((phi - AtanError) + AngleOffset);
+    const typename L::F high = L::ToFloat((phi + AtanError) + AngleOffset);
     vouched = L::Same(low, high);
     return high;
 }
 
 // F sin theta and -F cos theta before narrowing, with F = G p / d^2, for a pair whose offsets are
 // x = xa - xb and y = yb - ya, rho = |(x, y)|, and phi = atan2(x, y), theta = the float bearing.
-// Then theta = pi + phi + eta, with eta tiny (the bearing's own rounding and that of Pi), and
+// Then theta = pi + phi + eta, with eta tiny (the bearing's own rounding and that of pi), and
 // with sin phi = x / rho and cos phi = y / rho:
 // F sin theta = -F (x cos eta + y sin eta) / rho, -F cos theta = F (y cos eta - x sin eta) / rho.
 // |eta| < 2.5e-7, so cos eta = 1 - eta^2 / 2 and sin eta = eta to far below 2^-53.

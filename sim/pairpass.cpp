@@ -1,6 +1,4 @@
-// The pair pass. The law, per pair (sim/pair.h): B changes A's velocity by G M m_B / (L^2 r^2),
-// about 0.0059303 m_B / r^2 world units per step at world distance r; the two touch, and A
-// absorbs B, when their centres are no farther apart than (m_A^1/4 + m_B^1/4) / 2.
+// The pair pass, on the law of sim/pair.h.
 //
 // Why the fast pass gives the straightforward one's bits: positions stay fixed during the pass,
 // and a turn that meets no contact only adds pulls to its own body's velocity, which no other
@@ -14,9 +12,6 @@
 #include "sim/pairpass.h"
 
 #include <algorithm>
-
-#include "sim/object.h"
-#include "sim/pair.h"
 
 namespace {
 
@@ -32,26 +27,71 @@ void LowerTo(std::atomic<int>& value, int to)
     }
 }
 
-// Removes body j, which body i has absorbed. A body standing before A moves A up with it; the
-// scan goes on with the body that has taken B's place.
-void RemoveAbsorbed(std::vector<OBJECT>& bodies, int j, int& i)
+// Room for `count` values and Padding zeros after them, which the kernels read as bodies of
+// no account.
+template <typename Value>
+void Pad(std::vector<Value>& values, int count)
 {
-    bodies.erase(bodies.begin() + j);
-    if (j < i) --i;
+    values.resize(static_cast<std::size_t>(count) + PAIRBODIES::Padding);
+    std::fill(values.begin() + count, values.end(), Value{0});
+}
+
+// The body as the straightforward pass reads it, the fourth root of its mass taken anew.
+PAIRBODY Straightforward(const PAIRBODIES& bodies, int index)
+{
+    const BODY body = bodies.Get(index);
+    return {body.x, body.y, body.mass, FourthRoot(body.mass)};
 }
 
 }  // namespace
 
-void PAIRPASS::Reference(std::vector<OBJECT>& bodies)
+void PAIRBODIES::Reset(int bodies)
 {
-    for (int i = 0; i < static_cast<int>(bodies.size()); ++i) {
-        for (int j = 0; j < static_cast<int>(bodies.size()); ++j) {
-            if (j == i || !Interact(bodies[i], FourthRoot(bodies[i].GetMass()), bodies[j],
-                                    FourthRoot(bodies[j].GetMass())))
+    count = bodies;
+    Pad(x, count);
+    Pad(y, count);
+    Pad(mass, count);
+    Pad(root, count);
+    velocity.resize(count);
+    origin.resize(count);
+}
+
+PAIRARRAYS PAIRBODIES::Arrays() const
+{
+    return {x.data(), y.data(), mass.data(), root.data()};
+}
+
+int PAIRBODIES::Absorb(int survivor, int absorbed)
+{
+    const BODY merged = Merge(Get(survivor), Get(absorbed));
+    mass[survivor] = merged.mass;
+    root[survivor] = FourthRoot(merged.mass);
+    velocity[survivor] = {merged.vx, merged.vy};
+    x.erase(x.begin() + absorbed);
+    y.erase(y.begin() + absorbed);
+    mass.erase(mass.begin() + absorbed);
+    root.erase(root.begin() + absorbed);
+    velocity.erase(velocity.begin() + absorbed);
+    origin.erase(origin.begin() + absorbed);
+    --count;
+    return absorbed < survivor ? survivor - 1 : survivor;
+}
+
+// After a merge the scan goes on with the body that has taken B's place.
+void PAIRPASS::Reference(PAIRBODIES& bodies)
+{
+    for (int i = 0; i < bodies.Count(); ++i) {
+        VECTOR2 velocity = bodies.GetVelocity(i);
+        for (int j = 0; j < bodies.Count(); ++j) {
+            if (j == i ||
+                !Interact(Straightforward(bodies, i), Straightforward(bodies, j), velocity))
                 continue;
-            RemoveAbsorbed(bodies, j, i);
+            bodies.SetVelocity(i, velocity);
+            i = bodies.Absorb(i, j);
+            velocity = bodies.GetVelocity(i);
             --j;
         }
+        bodies.SetVelocity(i, velocity);
     }
 }
 
@@ -59,18 +99,17 @@ void PAIRPASS::Reference(std::vector<OBJECT>& bodies)
 // same way from the turn after it. Where contacts come thick, most turns run ahead are run in
 // vain: the turns run side by side at a time double after a round without contact, and are
 // twice the turns kept after one with.
-void PAIRPASS::Run(std::vector<OBJECT>& objects)
+void PAIRPASS::Run(PAIRBODIES& bodies)
 {
-    bodies.Take(objects);
     int window = bodies.Count();
     int i = 0;
     while (i < bodies.Count()) {
         const int stop = i + std::min(window, bodies.Count() - i);
-        const int end = ApartTurns(objects, i, stop);
+        const int end = ApartTurns(bodies, i, stop);
         window = end == stop ? 2 * window : 2 * (end - i) + 1;
         i = end;
         if (i == stop) continue;
-        Turn(objects, i);
+        Turn(bodies, i);
         ++i;
     }
 }
@@ -100,26 +139,23 @@ long long PAIRPASS::Fallbacks() const
 }
 
 // Body i's turn, in array order, merges and all.
-void PAIRPASS::Turn(std::vector<OBJECT>& objects, int& i)
+void PAIRPASS::Turn(PAIRBODIES& bodies, int& i)
 {
     for (int j = 0;;) {
-        VECTOR2 velocity;
-        objects[i].GetVelocity(velocity.x, velocity.y);
+        VECTOR2 velocity = bodies.GetVelocity(i);
         long long fell = 0;
         j = pull(bodies.Arrays(), i, j, bodies.Count(), velocity, fell);
-        objects[i].SetVelocity(velocity.x, velocity.y);
+        bodies.SetVelocity(i, velocity);
         fallbacks += fell;
         if (j == bodies.Count()) return;
-        Merge(objects[i], objects[j]);
-        RemoveAbsorbed(objects, j, i);
-        bodies.Merged(i, objects[i].GetMass(), j);
+        i = bodies.Absorb(i, j);
     }
 }
 
 // Body i's turn on a copy of its velocity, given up at its first contact or once a turn before it
 // has met one. True when it met none: the velocity is then the turn's result.
-bool PAIRPASS::ApartTurn(int i, const std::atomic<int>& contact, VECTOR2& velocity,
-                         long long& fell) const
+bool PAIRPASS::ApartTurn(const PAIRBODIES& bodies, int i, const std::atomic<int>& contact,
+                         VECTOR2& velocity, long long& fell) const
 {
     const int count = bodies.Count();
     for (int j = 0; j < count; j += SlicePairs) {
@@ -132,7 +168,7 @@ bool PAIRPASS::ApartTurn(int i, const std::atomic<int>& contact, VECTOR2& veloci
 
 // Runs the turns from `begin` to `end` side by side and keeps the results of those before the
 // first turn that meets a contact. Returns that turn, or `end` when none meets one.
-int PAIRPASS::ApartTurns(std::vector<OBJECT>& objects, int begin, int end)
+int PAIRPASS::ApartTurns(PAIRBODIES& bodies, int begin, int end)
 {
     velocities.resize(end - begin);
     std::atomic<int> contact{end};
@@ -140,14 +176,13 @@ int PAIRPASS::ApartTurns(std::vector<OBJECT>& objects, int begin, int end)
         long long fell = 0;
         for (int i = begin + first; i < begin + last && i < contact.load(); ++i) {
             VECTOR2& velocity = velocities[i - begin];
-            objects[i].GetVelocity(velocity.x, velocity.y);
-            if (!ApartTurn(i, contact, velocity, fell)) LowerTo(contact, i);
+            velocity = bodies.GetVelocity(i);
+            if (!ApartTurn(bodies, i, contact, velocity, fell)) LowerTo(contact, i);
         }
         fallbacks += fell;
     });
     const int kept = contact.load();
-    for (int i = begin; i < kept; ++i)
-        objects[i].SetVelocity(velocities[i - begin].x, velocities[i - begin].y);
+    for (int i = begin; i < kept; ++i) bodies.SetVelocity(i, velocities[i - begin]);
     return kept;
 }
 

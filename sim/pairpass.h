@@ -4,23 +4,94 @@
 #include <atomic>
 #include <vector>
 
+#include "sim/pair.h"
 #include "sim/pairkernel.h"
 #include "sim/threadpool.h"
 #include "sim/vector2.h"
 
-class OBJECT;
+// The bodies of one pair pass, one array per quantity, in the system's order, and the index in
+// the system that each came from: all that the pass reads and writes, kept through its merges.
+// The arrays that the kernels read reach Padding entries past the last body, so that a kernel can
+// read whole groups of bodies.
+class PAIRBODIES {
+public:
+    static constexpr int Padding = 8;
+
+    // Room for `count` bodies, to be given by Set, each at the index it has in the system.
+    void Reset(int count);
+    void Set(int index, const BODY& body);
+
+    int Count() const;
+    PAIRARRAYS Arrays() const;
+    BODY Get(int index) const;
+    // Where the body at this index came from: its index when the bodies were set.
+    int Origin(int index) const;
+    VECTOR2 GetVelocity(int index) const;
+    void SetVelocity(int index, VECTOR2 velocity);
+
+    // The body at `survivor` absorbs the one at `absorbed`, which leaves; the bodies after it move
+    // up one place. Returns the survivor's index after the move.
+    int Absorb(int survivor, int absorbed);
+
+private:
+    std::vector<float> x;
+    std::vector<float> y;
+    std::vector<float> mass;
+    std::vector<double> root;
+    std::vector<VECTOR2> velocity;
+    std::vector<int> origin;
+    int count = 0;
+};
+
+// The body system hands every body in and out in every step, and small systems step many times a
+// frame.
+inline void PAIRBODIES::Set(int index, const BODY& body)
+{
+    x[index] = body.x;
+    y[index] = body.y;
+    mass[index] = body.mass;
+    root[index] = FourthRoot(body.mass);
+    velocity[index] = {body.vx, body.vy};
+    origin[index] = index;
+}
+
+inline int PAIRBODIES::Count() const
+{
+    return count;
+}
+
+inline BODY PAIRBODIES::Get(int index) const
+{
+    return {x[index], y[index], velocity[index].x, velocity[index].y, mass[index]};
+}
+
+inline int PAIRBODIES::Origin(int index) const
+{
+    return origin[index];
+}
+
+inline VECTOR2 PAIRBODIES::GetVelocity(int index) const
+{
+    return velocity[index];
+}
+
+inline void PAIRBODIES::SetVelocity(int index, VECTOR2 to)
+{
+    velocity[index] = to;
+}
 
 // The first pass of a step: in every body's turn, in array order, each other body pulls it or,
-// touching it, is absorbed by it. Works on the bodies alone; their motion is the body system's.
+// touching it, is absorbed by it (sim/pair.h). Works on the bodies' values alone; where they come
+// from and how they move is the body system's.
 class PAIRPASS {
 public:
     // The straightforward pass: every turn in array order on the calling thread, every pair
     // evaluated with libm and the fourth roots of the masses taken anew for each.
-    static void Reference(std::vector<OBJECT>& bodies);
+    static void Reference(PAIRBODIES& bodies);
 
     // The same pass with the reference's bits: turns shared out among threads where no merge can
     // reach them, and the pulls evaluated by the kernel.
-    void Run(std::vector<OBJECT>& bodies);
+    void Run(PAIRBODIES& bodies);
 
     // How many threads the pass may use, the calling one included, and how many pair
     // evaluations one thread takes on at a time at least: a system too small for two such tasks
@@ -34,17 +105,17 @@ public:
     long long Fallbacks() const;
 
 private:
-    void Turn(std::vector<OBJECT>& bodies, int& i);
-    bool ApartTurn(int i, const std::atomic<int>& contact, VECTOR2& velocity,
-                   long long& fell) const;
-    int ApartTurns(std::vector<OBJECT>& bodies, int begin, int end);
+    void Turn(PAIRBODIES& bodies, int& i);
+    bool ApartTurn(const PAIRBODIES& bodies, int i, const std::atomic<int>& contact,
+                   VECTOR2& velocity, long long& fell) const;
+    int ApartTurns(PAIRBODIES& bodies, int begin, int end);
     int Grain(int pairsPerBody) const;
 
     THREADPOOL workers;
     int pairsPerTask = DefaultPairsPerTask;
     PAIRKERNEL kernel = BestKernel();
     PULLRANGE pull = PullRange(kernel);
-    PAIRBODIES bodies;
+    // The velocities of the turns run side by side, until it is known which of them count.
     std::vector<VECTOR2> velocities;
     std::atomic<long long> fallbacks{0};
 };

@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "repository.h"
+#include "screen.h"
 
 void AppTest::SetUp()
 {
@@ -57,15 +57,7 @@ void AppTest::Settle()
 
 std::vector<Uint16> AppTest::Screen()
 {
-    SDL_Surface* screen = Vek.GetSurface(VK_HERE);
-    std::vector<Uint16> pixels(static_cast<std::size_t>(screen->w) * screen->h);
-    SDL_LockSurface(screen);
-    for (int y = 0; y < screen->h; ++y)
-        std::memcpy(&pixels[static_cast<std::size_t>(y) * screen->w],
-                    static_cast<const Uint8*>(screen->pixels) + y * screen->pitch,
-                    screen->w * sizeof(Uint16));
-    SDL_UnlockSurface(screen);
-    return pixels;
+    return Pixels(Vek.GetSurface(VK_HERE));
 }
 
 int AppTest::Differences(const std::vector<Uint16>& a, const std::vector<Uint16>& b)

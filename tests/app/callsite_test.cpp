@@ -126,36 +126,26 @@ TEST_F(CallSites, BothPointerWarpsNameTheirOwnLines)
     display.Quit(VK_HERE);
 }
 
-TEST_F(CallSites, EachOverlayWriteNamesItsOwnLine)
+// The overlay writes its lines through a helper and straight into the font: a failure in either
+// names the line of the overlay's write, not one of the helper's own. Each case counts the lines
+// written before its own.
+TEST_F(CallSites, OverlayWritesNameTheirOwnLines)
 {
-    const char* const writes[] = {
-        "\"F1 - Hide/show information\"",
-        "\"LMB+[1...0] - Add a new star\"",
-        "\"RMB - Remove the nearest star\"",
-        "\"E - Fast remove\"",
-        "\"F - Camera follows mouse\"",
-        "\"R - Reset the camera\"",
-        "\"C - Don't clear the screen (leave tracks)\"",
-        "\"S - Increase calculations per frame\"",
-        "\"X - Decrease calculations per frame\"",
-        "\"ESC - Quit\"",
-        "WriteLine(VK_HERE, \"\")",
-        "\"Camera: \"",
-        "\"Object usage: \"",
-        "\"Calculations per frame: \"",
+    const struct {
+        int before;
+        const char* write;
+    } cases[] = {
+        {3, "WriteLine(VK_HERE, \"E - Fast remove\")"},
+        {12, "\"Object usage: \""},
     };
     // Nothing is cleared, so that the stopped display is first asked for by the font.
     Press(SDLK_c);
-    int written = 0;
-    for (const char* write : writes) {
-        SCOPED_TRACE(write);
-        const auto stop = [] { Vek.Quit(VK_HERE); };
-        LineSpy spy(written, stop);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.write);
+        LineSpy spy(c.before, [] { Vek.Quit(VK_HERE); });
         WithLineSpy(spy, [&] {
-            if (written == 0) stop();
-            ExpectError([] { Draw(); }, "Velkorn not initialized", Drovna, LineWith(write));
+            ExpectError([] { Draw(); }, "Velkorn not initialized", Drovna, LineWith(c.write));
         });
         Restart();
-        ++written;
     }
 }

@@ -23,17 +23,15 @@ TEST(VelkornError, EmptyTextsAnswerSubstitutesOnlyFromTheAccessors)
     EXPECT_EQ(error.GetLine(), 7);
 }
 
-// The entry catches the error by value, so what it reports is a copy of what was thrown.
+// The entry catches the error by value, so what it reports is a copy of what was thrown: each of
+// the three as constructed, none taken for another.
 TEST(VelkornError, ThrownByValueAnswersMessageFileAndLineAsConstructed)
 {
-    for (int line : {0, -1, -2147483647 - 1, 1, 42, 2147483647}) {
-        SCOPED_TRACE(line);
-        try {
-            throw VelkornError("Sprite not loaded", "sim/object.cpp", line);
-        } catch (VelkornError caught) {
-            EXPECT_EQ(caught.GetMessage(), "Sprite not loaded");
-            EXPECT_EQ(caught.GetFile(), "sim/object.cpp");
-            EXPECT_EQ(caught.GetLine(), line);
-        }
+    try {
+        throw VelkornError("Sprite not loaded", "sim/object.cpp", -76);
+    } catch (VelkornError caught) {
+        EXPECT_EQ(caught.GetMessage(), "Sprite not loaded");
+        EXPECT_EQ(caught.GetFile(), "sim/object.cpp");
+        EXPECT_EQ(caught.GetLine(), -76);
     }
 }

@@ -160,15 +160,6 @@ protected:
         EXPECT_TRUE(Screen() == expected) << "scale " << scale;
     }
 
-    std::vector<Uint16> Screen() const
-    {
-        SDL_LockSurface(surface);
-        const auto* pixels = static_cast<const Uint16*>(surface->pixels);
-        std::vector<Uint16> copy(pixels, pixels + surface->pitch / 2 * surface->h);
-        SDL_UnlockSurface(surface);
-        return copy;
-    }
-
     VelkornSprite star;
     VelkornSprite uncachedStar;
     VelkornSprite pointer{Site, 7, &context};

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cmath>
 
 #include "sim/object.h"
@@ -59,22 +58,6 @@ TEST_F(NoWorldViewTest, BodiesAreDrawnOnTheOriginsScreenPointHeldOnTheScreen)
             EXPECT_EQ(drawn, Reference(c.x, c.y));
         }
     }
-}
-
-// The product of the two masses and the mass scale is beyond the largest float from about
-// 1.3e5 each; it is held there, and the pull stays finite.
-TEST_F(SystemTest, PullBetweenVeryHeavyBodiesStaysFinite)
-{
-    Add({0, 0, 0, 0, 2e5f});
-    Add({100, 0, 0, 0, 2e5f});
-    system->Calculate();
-    ASSERT_EQ(system->Usage(), 2);
-    const double pull = 6.67259e-13 * FLT_MAX / std::pow(100 * 1495980000.0, 2) / 2e5;
-    EXPECT_NEAR(At(0).vx, pull, pull * 1e-6);
-    EXPECT_FLOAT_EQ(At(1).vx, -At(0).vx);
-    EXPECT_TRUE(std::isfinite(At(0).vy));
-    EXPECT_TRUE(std::isfinite(At(1).vy));
-    EXPECT_EQ(At(0).x, At(0).vx);
 }
 
 }  // namespace

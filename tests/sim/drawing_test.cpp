@@ -11,17 +11,7 @@ namespace {
 
 class DrawingTest : public SystemTest {
 protected:
-    // The screen's pixels, row by row.
-    std::vector<Uint8> Screen() const
-    {
-        SDL_LockSurface(surface);
-        const auto* pixels = static_cast<const Uint8*>(surface->pixels);
-        std::vector<Uint8> copy(pixels, pixels + surface->pitch * surface->h);
-        SDL_UnlockSurface(surface);
-        return copy;
-    }
-
-    std::vector<Uint8> Frame(bool caching)
+    std::vector<Uint16> Frame(bool caching)
     {
         system->SetCaching(caching);
         ClearScreen();
@@ -53,9 +43,9 @@ TEST_F(DrawingTest, CachedFramesShowWhatUncachedFramesShow)
         for (int frame = 0; frame < 3; ++frame) {
             SCOPED_TRACE(frame);
             system->Calculate();
-            const std::vector<Uint8> filled = Frame(true);
-            const std::vector<Uint8> uncached = Frame(false);
-            const std::vector<Uint8> kept = Frame(true);
+            const std::vector<Uint16> filled = Frame(true);
+            const std::vector<Uint16> uncached = Frame(false);
+            const std::vector<Uint16> kept = Frame(true);
             ClearScreen();
             ASSERT_NE(uncached, Screen());
             EXPECT_TRUE(filled == uncached);

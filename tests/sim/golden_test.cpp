@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,13 +16,13 @@ namespace {
 // pass left after each step, both as drovna-bench reads and prints them.
 struct Golden {
     std::string name;
-    std::vector<Body> bodies;
+    std::vector<BODY> bodies;
     std::vector<std::vector<std::string>> steps;
 };
 
-Body ParseBody(const std::string& line)
+BODY ParseBody(const std::string& line)
 {
-    Body body{};
+    BODY body{};
     std::istringstream(line) >> body.x >> body.y >> body.vx >> body.vy >> body.mass;
     return body;
 }
@@ -55,41 +54,14 @@ std::vector<Golden> Goldens()
 std::vector<std::string> Lines(const OBJECTSYSTEM& system)
 {
     std::vector<std::string> lines;
-    for (const OBJECT& body : system.GetObjects()) {
-        float x, y, vx, vy;
-        body.GetPosition(x, y);
-        body.GetVelocity(vx, vy);
+    for (const OBJECT& object : system.GetObjects()) {
+        const BODY body = object.GetBody();
         char text[160];
-        std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g %.9g", x, y, vx, vy, body.GetMass());
+        std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g %.9g", body.x, body.y, body.vx,
+                      body.vy, body.mass);
         lines.push_back(text);
     }
     return lines;
-}
-
-struct Pass {
-    std::string name;
-    std::function<void(OBJECTSYSTEM&)> setUp;
-    std::function<void(OBJECTSYSTEM&)> step;
-};
-
-std::vector<Pass> Passes()
-{
-    std::vector<Pass> passes = {
-        {"reference", [](OBJECTSYSTEM&) {}, [](OBJECTSYSTEM& s) { s.CalculateReference(); }}};
-    // One pair per task shares out every turn of even the smallest system.
-    for (const PAIRKERNEL kernel : RunnableKernels()) {
-        for (const int threads : {1, 2, 3, 8})
-            for (const int pairsPerTask : {1, OBJECTSYSTEM::DefaultPairsPerTask})
-                passes.push_back({"parallel, " + KernelName(kernel) + ", " +
-                                      std::to_string(threads) + " threads, " +
-                                      std::to_string(pairsPerTask) + " pairs per task",
-                                  [=](OBJECTSYSTEM& s) {
-                                      s.SetParallelism(threads, pairsPerTask);
-                                      s.SetKernel(kernel);
-                                  },
-                                  [](OBJECTSYSTEM& s) { s.Calculate(); }});
-    }
-    return passes;
 }
 
 using GoldenTest = SystemTest;
@@ -103,15 +75,15 @@ TEST_F(GoldenTest, EveryPassGivesTheCommittedBitsAfterEveryStepInEitherMode)
         for (const Golden& golden : Goldens()) {
             SCOPED_TRACE(golden.name);
             ASSERT_FALSE(golden.steps.empty());
-            for (const Pass& pass : Passes()) {
+            for (const PassVariant& pass : PassVariants()) {
                 SCOPED_TRACE(pass.name);
                 Reload();
-                pass.setUp(*system);
-                for (const Body& body : golden.bodies) Add(body);
+                Configure(*system, pass);
+                for (const BODY& body : golden.bodies) Add(body);
                 for (std::size_t step = 0; step < golden.steps.size(); ++step) {
                     {
                         const ModeForThisThread set(mode);
-                        pass.step(*system);
+                        Step(*system, pass);
                         ASSERT_EQ(ModeOfThisThread(), mode.mxcsr) << "the step left another mode";
                     }
                     ASSERT_EQ(Lines(*system), golden.steps[step]) << "step " << step + 1;

@@ -19,7 +19,7 @@ TEST_F(BodyArray, AStarWithoutRoomToGrowIsNotAdded)
     ASSERT_TRUE(failingnew::Failed()) << "the array grew without allocating";
     ASSERT_EQ(system->Usage(), 1);
     ASSERT_EQ(system->GetObjects().size(), 1u);
-    const Body kept = At(0);
+    const BODY kept = At(0);
     EXPECT_EQ(kept.x, 10);
     EXPECT_EQ(kept.mass, 4);
 

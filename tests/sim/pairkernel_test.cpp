@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
+#include <fstream>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "sim/object.h"
+#include "passes.h"
 #include "sim/pairkernel.h"
 #include "sim/pairpass.h"
-#include "simtest.h"
 
 namespace {
 
@@ -18,23 +18,12 @@ struct Point {
     float x, y, mass;
 };
 
-std::vector<OBJECT> Bodies(const std::vector<Point>& points)
+// Bodies at rest at the points.
+PAIRBODIES Bodies(const std::vector<Point>& points)
 {
-    std::vector<OBJECT> bodies;
-    for (const Point& point : points) {
-        OBJECT body{};
-        body.SetPosition(point.x, point.y);
-        body.SetMass(point.mass);
-        bodies.push_back(body);
-    }
-    return bodies;
-}
-
-std::uint32_t Bits(float v)
-{
-    std::uint32_t u;
-    std::memcpy(&u, &v, sizeof u);
-    return u;
+    std::vector<BODY> bodies;
+    for (const Point& point : points) bodies.push_back({point.x, point.y, 0, 0, point.mass});
+    return PassBodies(bodies);
 }
 
 // A turn over [begin, end) by the kernel, compared with the straightforward evaluation: where it
@@ -116,8 +105,7 @@ TEST(PairKernel, GivesTheStraightforwardBitsOnHardPairs)
         std::vector<Point> massive = points;
         // A of a mass that touches nothing but what stands on its own point.
         massive[0].mass = 1e-30f;
-        PAIRBODIES bodies;
-        bodies.Take(Bodies(massive));
+        const PAIRBODIES bodies = Bodies(massive);
         const int n = bodies.Count();
         for (const PAIRKERNEL kernel : RunnableKernels()) {
             SCOPED_TRACE(KernelName(kernel));
@@ -142,8 +130,7 @@ TEST(PairKernel, StopsAtTheFirstTouchingBody)
         for (int i = 1; i < 400; ++i) points.push_back({float(10 + i), float(i % 7), 1});
         points[touching] = {1.2f, 0, 1};
         points[touching + 2] = {-1.2f, 0, 1};
-        PAIRBODIES bodies;
-        bodies.Take(Bodies(points));
+        const PAIRBODIES bodies = Bodies(points);
         for (const PAIRKERNEL kernel : RunnableKernels()) {
             SCOPED_TRACE(KernelName(kernel));
             ExpectStraightforward(kernel, bodies, 0, 0, bodies.Count());
@@ -169,8 +156,7 @@ TEST(PairKernel, LeavesToLibmWhatItCannotVouchFor)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PAIRBODIES bodies;
-        bodies.Take(Bodies({{0, 0, 1}, c.b}));
+        const PAIRBODIES bodies = Bodies({{0, 0, 1}, c.b});
         for (const PAIRKERNEL kernel : RunnableKernels()) {
             SCOPED_TRACE(KernelName(kernel));
             EXPECT_EQ(ExpectStraightforward(kernel, bodies, 0, 0, 2), c.fallbacks);
@@ -178,16 +164,49 @@ TEST(PairKernel, LeavesToLibmWhatItCannotVouchFor)
     }
 }
 
-TEST(PairKernel, TheBestKernelIsTheWidestOneTheProcessorHas)
+// The flags that the processor's first entry in /proc/cpuinfo lists.
+std::set<std::string> ProcessorFlags()
 {
-    EXPECT_TRUE(Supported(PAIRKERNEL::Scalar));
-    const PAIRKERNEL best = Supported(PAIRKERNEL::Wide)     ? PAIRKERNEL::Wide
-                            : Supported(PAIRKERNEL::Vector) ? PAIRKERNEL::Vector
-                                                            : PAIRKERNEL::Scalar;
-    EXPECT_EQ(BestKernel(), best);
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::set<std::string> flags;
+    for (std::string line; std::getline(cpuinfo, line) && flags.empty();) {
+        if (line.rfind("flags", 0) != 0) continue;
+        std::istringstream words(line.substr(line.find(':') + 1));
+        for (std::string flag; words >> flag;) flags.insert(flag);
+    }
+    EXPECT_FALSE(flags.empty()) << "no flags in /proc/cpuinfo";
+    return flags;
+}
+
+// What the kernel needs of the processor, as /proc/cpuinfo names it.
+std::vector<std::string> Needs(PAIRKERNEL kernel)
+{
+    switch (kernel) {
+        case PAIRKERNEL::Scalar:
+            return {};
+        case PAIRKERNEL::Vector:
+            return {"avx2", "fma"};
+        case PAIRKERNEL::Wide:
+            return {"avx512f", "avx512vl", "avx512dq"};
+    }
+    return {};
+}
+
+// The build has every kernel that the processor's flags allow, and a pass starts with the
+// fastest of them; a kernel the processor lacks is refused and the one set stays.
+TEST(PairKernel, APassRunsTheFastestKernelTheProcessorHasAndNoOther)
+{
+    const std::set<std::string> flags = ProcessorFlags();
+    PAIRKERNEL fastest = PAIRKERNEL::Scalar;
+    for (const PAIRKERNEL kernel : Kernels) {
+        SCOPED_TRACE(NameOf(kernel));
+        bool runs = true;
+        for (const std::string& flag : Needs(kernel)) runs = runs && flags.count(flag) == 1;
+        EXPECT_EQ(Supported(kernel), runs);
+        if (runs) fastest = kernel;
+    }
     PAIRPASS pass;
-    EXPECT_EQ(pass.GetKernel(), best);
-    // A kernel the processor lacks is refused and the one set stays.
+    EXPECT_EQ(pass.GetKernel(), fastest);
     for (const PAIRKERNEL kernel : Kernels) {
         SCOPED_TRACE(NameOf(kernel));
         ASSERT_TRUE(pass.SetKernel(PAIRKERNEL::Scalar));

@@ -1,43 +1,25 @@
+// The parallel pair pass against the straightforward one, bit for bit, with every kernel and
+// number of threads, over steps in which the bodies move and merge.
+
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "sim/object.h"
-#include "simtest.h"
+#include "passes.h"
 
 namespace {
 
-// Every value a body holds, as the bits of its floats.
-std::vector<std::uint32_t> Bits(const OBJECTSYSTEM& system)
-{
-    std::vector<std::uint32_t> bits;
-    for (const OBJECT& body : system.GetObjects()) {
-        float values[7];
-        body.GetPosition(values[0], values[1]);
-        body.GetVelocity(values[2], values[3]);
-        values[4] = body.GetMass();
-        body.GetTPosition(values[5], values[6]);
-        for (const float value : values) {
-            std::uint32_t word;
-            std::memcpy(&word, &value, sizeof word);
-            bits.push_back(word);
-        }
-    }
-    return bits;
-}
-
 // Bodies at rest in a square of this side, with the number keys' masses: they touch in bunches.
-std::vector<Body> Crowd(int count, float side, unsigned seed)
+std::vector<BODY> Crowd(int count, float side, unsigned seed)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> place(0, side);
     std::uniform_real_distribution<float> speed(-0.5f, 0.5f);
     std::uniform_int_distribution<int> power(0, 9);
-    std::vector<Body> bodies;
+    std::vector<BODY> bodies;
     for (int i = 0; i < count; ++i)
         bodies.push_back({place(random), place(random), speed(random), speed(random),
                           static_cast<float>(1 << power(random))});
@@ -45,16 +27,16 @@ std::vector<Body> Crowd(int count, float side, unsigned seed)
 }
 
 // Bodies of mixed masses 10 world units apart on a grid from (x, y): none touches another.
-std::vector<Body> Sparse(int columns, int rows, float x = 0, float y = 0)
+std::vector<BODY> Sparse(int columns, int rows, float x = 0, float y = 0)
 {
-    std::vector<Body> bodies;
+    std::vector<BODY> bodies;
     for (int i = 0; i < columns * rows; ++i)
         bodies.push_back({x + 10.0f * (i % columns), y + 10.0f * (i / columns), 0, 0,
                           static_cast<float>(1 << (i % 10))});
     return bodies;
 }
 
-std::vector<Body> With(std::vector<Body> bodies, const std::vector<Body>& more)
+std::vector<BODY> With(std::vector<BODY> bodies, const std::vector<BODY>& more)
 {
     bodies.insert(bodies.end(), more.begin(), more.end());
     return bodies;
@@ -62,20 +44,21 @@ std::vector<Body> With(std::vector<Body> bodies, const std::vector<Body>& more)
 
 struct Scenario {
     std::string name;
-    std::vector<Body> bodies;
-    // The bodies left after the first step and after the last, by the straightforward pass.
+    std::vector<BODY> bodies;
+    // The bodies left after the first step, and where it is pinned after the last, by the
+    // straightforward pass.
     int afterFirst;
-    int afterLast;
+    std::optional<int> afterLast;
 };
 
 constexpr int Steps = 4;
 
+// Each merge scenario alone, behind four bodies and before them: its merges in the first turns,
+// in later ones, and with turns after them.
 std::vector<Scenario> Scenarios()
 {
-    return {
+    std::vector<Scenario> scenarios = {
         {"one body", {{3, 4, 0.5f, 0, 4}}, 1, 1},
-        {"two bodies apart", {{0, 0, 0, 0, 1}, {2, 0, 0, 0, 1}}, 2, 2},
-        {"two bodies touching", {{0, 0, 1, 0, 16}, {1.4f, 0, 0, 17, 1}}, 1, 1},
         {"sparse", Sparse(7, 6), 42, 42},
         {"crowded", Crowd(60, 12, 1), 5, 2},
         // The first body absorbs the last; the others are pulled by the grown body.
@@ -90,94 +73,90 @@ std::vector<Scenario> Scenarios()
           {0, 1.4f, 0, 0, 1}},
          4,
          4},
-        // The first absorbs the second and, grown, the third, which it did not touch before.
-        {"a grown body absorbs again",
-         With({{0, 0, 0, 0, 16}, {1.4f, 0, 0, 0, 1}, {-1.51f, 0, 0, 0, 1}}, Sparse(2, 1, 50, 50)),
-         3, 3},
-        // The first passes the second by, grows into it by absorbing the third, and in the
-        // second's turn the second absorbs the first, which stands before it.
-        {"a later body absorbs a grown one",
-         With(Sparse(2, 2), {{100, 0, 0, 0, 16}, {101.6f, 0, 0, 0, 1}, {98.1f, 0, 0, 0, 16}}), 5,
-         5},
         // A bunch merges at once; two bodies fly into what it became in later steps.
         {"bodies fly into a merged bunch later",
          With(Crowd(8, 0.1f, 2), {{9, 0, -3, 0, 8}, {-11, 0, 3, 0, 2}}), 3, 1},
     };
+    const std::vector<BODY> four = Sparse(2, 2, 50, 50);
+    for (const MergeScenario& merges : MergeScenarios()) {
+        const int left = static_cast<int>(merges.survivors.size());
+        scenarios.push_back({merges.name, merges.bodies, left, std::nullopt});
+        scenarios.push_back({merges.name + ", behind four bodies", With(four, merges.bodies),
+                             left + 4, std::nullopt});
+        scenarios.push_back({merges.name + ", before four bodies", With(merges.bodies, four),
+                             left + 4, std::nullopt});
+    }
+    return scenarios;
 }
 
-struct Threads {
-    int count;
-    int pairsPerTask;
-};
-
-// One pair per task shares out every turn of even the smallest system; the default task size
-// shares out only larger ones.
-const Threads ThreadCounts[] = {
-    {1, 1}, {2, 1}, {3, 1}, {8, 1}, {8, OBJECTSYSTEM::DefaultPairsPerTask}};
-
-class ParallelTest : public SystemTest {
-protected:
-    OBJECTSYSTEM& Loaded(const std::vector<Body>& bodies)
-    {
-        OBJECTSYSTEM& loaded = LastingSystem();
-        loaded.Load(&context, &camera);
-        for (const Body& body : bodies) loaded.Add(body.x, body.y, body.vx, body.vy, body.mass);
-        return loaded;
-    }
-};
-
-TEST_F(ParallelTest, GivesTheStraightforwardPassesBitsStepByStep)
+// The bodies of the next step: the pass's survivors moved by their velocities, as every star's
+// own step moves it.
+PAIRBODIES Moved(const PAIRBODIES& bodies)
 {
-    for (const Scenario& scenario : Scenarios()) {
-        OBJECTSYSTEM& reference = Loaded(scenario.bodies);
-        std::vector<std::vector<std::uint32_t>> expected;
-        std::vector<int> left;
-        for (int step = 0; step < Steps; ++step) {
-            reference.CalculateReference();
-            expected.push_back(Bits(reference));
-            left.push_back(reference.Usage());
-        }
-        SCOPED_TRACE(scenario.name);
-        EXPECT_EQ(left.front(), scenario.afterFirst);
-        EXPECT_EQ(left.back(), scenario.afterLast);
+    std::vector<BODY> moved;
+    for (int k = 0; k < bodies.Count(); ++k) {
+        BODY body = bodies.Get(k);
+        body.x += body.vx;
+        body.y += body.vy;
+        moved.push_back(body);
+    }
+    return PassBodies(moved);
+}
 
-        for (const PAIRKERNEL kernel : RunnableKernels()) {
-            for (const Threads& threads : ThreadCounts) {
-                SCOPED_TRACE(testing::Message()
-                             << KernelName(kernel) << ", " << threads.count << " threads, "
-                             << threads.pairsPerTask << " pairs per task");
-                OBJECTSYSTEM& parallel = Loaded(scenario.bodies);
-                parallel.SetParallelism(threads.count, threads.pairsPerTask);
-                parallel.SetKernel(kernel);
-                for (int step = 0; step < Steps; ++step) {
-                    parallel.Calculate();
-                    ASSERT_EQ(Bits(parallel), expected[step]) << "step " << step + 1;
-                }
-            }
+// What each step of the variant leaves, to the bit, and the bodies left after each.
+struct Record {
+    std::vector<std::vector<std::uint32_t>> bits;
+    std::vector<int> left;
+};
+
+Record Stepped(const std::vector<BODY>& start, const PassVariant& variant, int steps)
+{
+    PAIRPASS pass;
+    Configure(pass, variant);
+    PAIRBODIES bodies = PassBodies(start);
+    Record stepped;
+    for (int step = 0; step < steps; ++step) {
+        if (step > 0) bodies = Moved(bodies);
+        Run(pass, variant, bodies);
+        stepped.bits.push_back(Bits(bodies));
+        stepped.left.push_back(bodies.Count());
+    }
+    return stepped;
+}
+
+TEST(ParallelPass, GivesTheStraightforwardPassesBitsStepByStep)
+{
+    const std::vector<PassVariant> variants = PassVariants();
+    for (const Scenario& scenario : Scenarios()) {
+        SCOPED_TRACE(scenario.name);
+        const Record expected = Stepped(scenario.bodies, variants.front(), Steps);
+        EXPECT_EQ(expected.left.front(), scenario.afterFirst);
+        if (scenario.afterLast) {
+            EXPECT_EQ(expected.left.back(), *scenario.afterLast);
+        }
+        for (const PassVariant& variant : variants) {
+            SCOPED_TRACE(variant.name);
+            const Record stepped = Stepped(scenario.bodies, variant, Steps);
+            for (int step = 0; step < Steps; ++step)
+                ASSERT_EQ(stepped.bits[step], expected.bits[step]) << "step " << step + 1;
         }
     }
 }
 
 // Large enough for the default task size to share turns out among the threads, crowded enough
 // for merges in every step.
-TEST_F(ParallelTest, GivesTheStraightforwardPassesBitsForAManyBodiedCrowd)
+TEST(ParallelPass, GivesTheStraightforwardPassesBitsForAManyBodiedCrowd)
 {
-    const std::vector<Body> bodies = Crowd(400, 150, 3);
+    const std::vector<BODY> bodies = Crowd(400, 150, 3);
+    const Record expected = Stepped(bodies, PassVariants().front(), Steps);
+    for (int step = 0; step < Steps; ++step)
+        EXPECT_LT(expected.left[step], step == 0 ? 400 : expected.left[step - 1]);
     for (const PAIRKERNEL kernel : RunnableKernels()) {
         SCOPED_TRACE(KernelName(kernel));
-        OBJECTSYSTEM& reference = Loaded(bodies);
-        OBJECTSYSTEM& parallel = Loaded(bodies);
-        parallel.SetParallelism(8);
-        parallel.SetKernel(kernel);
-        int merged = 0;
-        for (int step = 0; step < Steps; ++step) {
-            const int before = reference.Usage();
-            reference.CalculateReference();
-            parallel.Calculate();
-            ASSERT_EQ(Bits(parallel), Bits(reference)) << "step " << step + 1;
-            merged += before > reference.Usage();
-        }
-        EXPECT_EQ(merged, Steps);
+        const Record stepped =
+            Stepped(bodies, {"", false, kernel, 8, PAIRPASS::DefaultPairsPerTask}, Steps);
+        for (int step = 0; step < Steps; ++step)
+            ASSERT_EQ(stepped.bits[step], expected.bits[step]) << "step " << step + 1;
     }
 }
 

@@ -35,24 +35,19 @@ StarDirectory::~StarDirectory()
     rmdir(path.c_str());
 }
 
-std::vector<PAIRKERNEL> RunnableKernels()
-{
-    std::vector<PAIRKERNEL> kernels;
-    for (const PAIRKERNEL kernel : Kernels)
-        if (Supported(kernel)) kernels.push_back(kernel);
-    return kernels;
-}
-
-std::string KernelName(PAIRKERNEL kernel)
-{
-    return std::string(NameOf(kernel)) + " kernel";
-}
-
 OBJECTSYSTEM& LastingSystem()
 {
     static auto* systems = new std::vector<std::unique_ptr<OBJECTSYSTEM>>;
     systems->push_back(std::make_unique<OBJECTSYSTEM>());
     return *systems->back();
+}
+
+void Step(OBJECTSYSTEM& system, const PassVariant& variant)
+{
+    if (variant.reference)
+        system.CalculateReference();
+    else
+        system.Calculate();
 }
 
 void SimTest::SetUp()
@@ -157,17 +152,12 @@ void SystemTest::Reload()
     system->Load(&context, &camera);
 }
 
-Body SystemTest::At(int index) const
+BODY SystemTest::At(int index) const
 {
-    const OBJECT& object = system->GetObjects().at(index);
-    Body body;
-    object.GetPosition(body.x, body.y);
-    object.GetVelocity(body.vx, body.vy);
-    body.mass = object.GetMass();
-    return body;
+    return system->GetObjects().at(index).GetBody();
 }
 
-void SystemTest::Add(const Body& body)
+void SystemTest::Add(const BODY& body)
 {
     system->Add(body.x, body.y, body.vx, body.vy, body.mass);
 }

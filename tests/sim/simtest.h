@@ -8,11 +8,11 @@
 
 #include "media/velkorn.h"
 #include "media/velkornsprite.h"
+#include "passes.h"
 #include "repository.h"
 #include "screen.h"
 #include "sim/camera.h"
 #include "sim/object.h"
-#include "sim/pairkernel.h"
 
 // A directory of its own holding data/star.png (a white square), made the working directory
 // for the object's life, as the program runs from the directory that holds data/.
@@ -35,6 +35,9 @@ private:
 // calls it), so, like the program's one body system, every system a test loads lives until the
 // process ends.
 OBJECTSYSTEM& LastingSystem();
+
+// One step of the system with the variant's pair pass, the system configured for it.
+void Step(OBJECTSYSTEM& system, const PassVariant& variant);
 
 // The dummy screen with a star image in the working directory and a camera that the test puts
 // exactly where it wants it.
@@ -79,14 +82,6 @@ private:
     Velkorn pointContext;
 };
 
-// Every pair kernel this processor runs, and its name.
-std::vector<PAIRKERNEL> RunnableKernels();
-std::string KernelName(PAIRKERNEL kernel);
-
-struct Body {
-    float x, y, vx, vy, mass;
-};
-
 // A loaded body system on the dummy screen, the camera at offset (0, 0) and zoom 1.
 class SystemTest : public SimTest {
 protected:
@@ -95,9 +90,9 @@ protected:
     // Puts a new, loaded, empty system in place of the current one.
     void Reload();
     // The body at this index of the array.
-    Body At(int index) const;
+    BODY At(int index) const;
     // With the camera at offset (0, 0) and zoom 1 screen points are world points.
-    void Add(const Body& body);
+    void Add(const BODY& body);
 
     OBJECTSYSTEM* system = nullptr;
 };

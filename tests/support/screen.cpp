@@ -1,6 +1,21 @@
 #include "screen.h"
 
 #include <cstdlib>
+#include <cstring>
+
+std::vector<Uint16> Pixels(SDL_Surface* surface)
+{
+    EXPECT_EQ(surface->format->BytesPerPixel, 2) << "not a 16-bit surface";
+    const std::size_t width = surface->w;
+    std::vector<Uint16> pixels(width * surface->h);
+    SDL_LockSurface(surface);
+    for (int y = 0; y < surface->h; ++y)
+        std::memcpy(&pixels[y * width],
+                    static_cast<const Uint8*>(surface->pixels) + y * surface->pitch,
+                    width * sizeof(Uint16));
+    SDL_UnlockSurface(surface);
+    return pixels;
+}
 
 void ScreenTest::SetUp()
 {

@@ -70,7 +70,7 @@ double ProcessorSeconds(pid_t pid)
     return static_cast<double>(ticks) / sysconf(_SC_CLK_TCK);
 }
 
-std::string Line(const Body& body)
+std::string Line(const BODY& body)
 {
     char text[200];
     std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g %.9g\n", body.x, body.y, body.vx, body.vy,
@@ -78,11 +78,11 @@ std::string Line(const Body& body)
     return text;
 }
 
-std::vector<Body> ParseBodies(const std::string& text)
+std::vector<BODY> ParseBodies(const std::string& text)
 {
-    std::vector<Body> bodies;
+    std::vector<BODY> bodies;
     std::istringstream lines(text);
-    Body body;
+    BODY body;
     while (lines >> body.x >> body.y >> body.vx >> body.vy >> body.mass) bodies.push_back(body);
     return bodies;
 }
@@ -147,7 +147,7 @@ std::string Crowd(int count)
 }
 
 // A pair that merges, a pair that pulls, a body off the view and one with fractions.
-const Body Scenario[] = {
+const BODY Scenario[] = {
     {0, 0, 1, 0, 16},
     {1.4f, 0, 0, 17, 1},
     {200, 100, 0, 0, 512},
@@ -161,7 +161,7 @@ using BenchTest = SystemTest;
 TEST_F(BenchTest, PrintsWhatTheBodySystemComputesInProcess)
 {
     std::string bodies;
-    for (const Body& body : Scenario) bodies += Line(body);
+    for (const BODY& body : Scenario) bodies += Line(body);
     const std::string input = "# two pairs and two loners\n\n" + bodies + "   \n";
     const struct {
         std::vector<std::string> arguments;
@@ -170,7 +170,7 @@ TEST_F(BenchTest, PrintsWhatTheBodySystemComputesInProcess)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.steps);
         Reload();
-        for (const Body& body : Scenario) Add(body);
+        for (const BODY& body : Scenario) Add(body);
         for (int step = 0; step < c.steps; ++step) system->Calculate();
         std::string expected;
         for (int i = 0; i < system->Usage(); ++i) expected += Line(At(i));
@@ -210,7 +210,7 @@ TEST_F(BenchTest, CheckFiniteNamesTheStepAndBodyOfTheFirstInfinity)
         << checked.err;
 
     std::string bodies;
-    for (const Body& body : Scenario) bodies += Line(body);
+    for (const BODY& body : Scenario) bodies += Line(body);
     const Outcome finite = RunBench({"--steps", "5", "--check-finite"}, bodies);
     EXPECT_EQ(finite.status, 0) << finite.err;
     EXPECT_EQ(finite.out, RunBench({"--steps", "5"}, bodies).out);
@@ -223,12 +223,12 @@ TEST_F(BenchTest, RandomBodiesAreSpreadAtRestApartAndReproducible)
     const struct {
         std::string layout;
         std::size_t count;
-        std::function<void(const std::vector<Body>&)> expectSpread;
+        std::function<void(const std::vector<BODY>&)> expectSpread;
     } layouts[] = {
         {"grid", 200,
-         [](const std::vector<Body>& bodies) {
+         [](const std::vector<BODY>& bodies) {
              float left = bodies[0].x, right = left, top = bodies[0].y, bottom = top;
-             for (const Body& body : bodies) {
+             for (const BODY& body : bodies) {
                  left = std::min(left, body.x);
                  right = std::max(right, body.x);
                  top = std::min(top, body.y);
@@ -237,9 +237,9 @@ TEST_F(BenchTest, RandomBodiesAreSpreadAtRestApartAndReproducible)
              EXPECT_GE((right - left) * (bottom - top) / bodies.size(), 50.0 * 50.0);
          }},
         {"screen", 1000,
-         [](const std::vector<Body>& bodies) {
+         [](const std::vector<BODY>& bodies) {
              int left = 0, top = 0;
-             for (const Body& body : bodies) {
+             for (const BODY& body : bodies) {
                  EXPECT_TRUE(body.x >= 0 && body.x < 1024 && body.y >= 0 && body.y < 768)
                      << body.x << ", " << body.y;
                  left += body.x < 512;
@@ -263,12 +263,12 @@ TEST_F(BenchTest, RandomBodiesAreSpreadAtRestApartAndReproducible)
         EXPECT_EQ(RunBench(arguments(7), "").out, first.out);
         EXPECT_NE(RunBench(arguments(8), "").out, first.out);
 
-        const std::vector<Body> bodies = ParseBodies(first.out);
+        const std::vector<BODY> bodies = ParseBodies(first.out);
         ASSERT_EQ(bodies.size(), layout.count);
         std::set<float> masses;
         double nearest = 1e9;
         for (std::size_t i = 0; i < bodies.size(); ++i) {
-            const Body& body = bodies[i];
+            const BODY& body = bodies[i];
             EXPECT_EQ(body.vx, 0);
             EXPECT_EQ(body.vy, 0);
             masses.insert(body.mass);
@@ -304,16 +304,16 @@ TEST_F(BenchTest, EveryPassAndDrawingPrintTheReferencesBodies)
          {"--random", "400", "--seed", "5", "--layout", "screen", "--steps", "3"},
          ""},
     };
+    // The bench's own choices, and every parallel pass that it can be told to run.
     std::vector<std::vector<std::string>> variants = {{},
-                                                      {"--threads", "1"},
-                                                      {"--threads", "3"},
                                                       {"--draw"},
                                                       {"--draw", "--uncached"},
                                                       {"--frames", "2", "--threads", "2"},
-                                                      {"--kernel", "scalar"},
                                                       {"--kernel", "auto"}};
-    for (const PAIRKERNEL kernel : {PAIRKERNEL::Vector, PAIRKERNEL::Wide})
-        if (Supported(kernel)) variants.push_back({"--kernel", NameOf(kernel), "--threads", "2"});
+    for (const PassVariant& pass : PassVariants())
+        if (!pass.reference && pass.pairsPerTask == PAIRPASS::DefaultPairsPerTask)
+            variants.push_back(
+                {"--kernel", NameOf(pass.kernel), "--threads", std::to_string(pass.threads)});
     for (const auto& scenario : scenarios) {
         SCOPED_TRACE(scenario.name);
         std::vector<std::string> reference = scenario.scenario;
@@ -349,7 +349,7 @@ TEST_F(BenchTest, TheAlgebraicPassMovesTheBodiesAsTheReferenceDoes)
     const Outcome outcome = RunBench(algebraic, "");
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_TRUE(OnlyTimings(outcome.err)) << outcome.err;
-    const std::vector<Body> want = ParseBodies(expected.out), got = ParseBodies(outcome.out);
+    const std::vector<BODY> want = ParseBodies(expected.out), got = ParseBodies(outcome.out);
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
         SCOPED_TRACE(i);

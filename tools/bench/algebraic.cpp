@@ -52,9 +52,9 @@ PULLSON ChoosePullsOn()
 
 }  // namespace
 
-ALGEBRAIC::ALGEBRAIC(const std::vector<ScenarioBody>& bodies)
+ALGEBRAIC::ALGEBRAIC(const std::vector<BODY>& bodies)
 {
-    for (const ScenarioBody& body : bodies) {
+    for (const BODY& body : bodies) {
         x.push_back(body.x);
         y.push_back(body.y);
         vx.push_back(body.vx);
@@ -81,9 +81,9 @@ void ALGEBRAIC::Step(THREADPOOL& threads)
     }
 }
 
-std::vector<ScenarioBody> ALGEBRAIC::Bodies() const
+std::vector<BODY> ALGEBRAIC::Bodies() const
 {
-    std::vector<ScenarioBody> bodies;
+    std::vector<BODY> bodies;
     for (std::size_t i = 0; i < x.size(); ++i)
         bodies.push_back({x[i], y[i], vx[i], vy[i], mass[i]});
     return bodies;

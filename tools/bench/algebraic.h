@@ -11,9 +11,9 @@
 // speeds with.
 class ALGEBRAIC {
 public:
-    explicit ALGEBRAIC(const std::vector<ScenarioBody>& bodies);
+    explicit ALGEBRAIC(const std::vector<BODY>& bodies);
     void Step(THREADPOOL& threads);
-    std::vector<ScenarioBody> Bodies() const;
+    std::vector<BODY> Bodies() const;
 
 private:
     std::vector<float> x, y, vx, vy, mass;

@@ -63,7 +63,7 @@ void SetUpView()
 
 // A body's values as a scenario line: every number with nine significant digits, which a float
 // reads back from exactly.
-std::string Line(const ScenarioBody& body)
+std::string Line(const BODY& body)
 {
     char text[160];
     std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g %.9g", body.x, body.y, body.vx, body.vy,
@@ -71,26 +71,15 @@ std::string Line(const ScenarioBody& body)
     return text;
 }
 
-std::string Line(const OBJECT& body)
-{
-    ScenarioBody values;
-    body.GetPosition(values.x, values.y);
-    body.GetVelocity(values.vx, values.vy);
-    values.mass = body.GetMass();
-    return Line(values);
-}
-
 void Print(const OBJECTSYSTEM& system)
 {
-    for (const OBJECT& body : system.GetObjects()) std::printf("%s\n", Line(body).c_str());
+    for (const OBJECT& body : system.GetObjects())
+        std::printf("%s\n", Line(body.GetBody()).c_str());
 }
 
-bool Finite(const OBJECT& body)
+bool Finite(const BODY& body)
 {
-    float x, y, vx, vy;
-    body.GetPosition(x, y);
-    body.GetVelocity(vx, vy);
-    for (const float value : {x, y, vx, vy, body.GetMass()})
+    for (const float value : {body.x, body.y, body.vx, body.vy, body.mass})
         if (!std::isfinite(value)) return false;
     return true;
 }
@@ -105,10 +94,12 @@ public:
 void RequireFinite(const OBJECTSYSTEM& system, int step)
 {
     const std::vector<OBJECT>& bodies = system.GetObjects();
-    for (std::size_t i = 0; i < bodies.size(); ++i)
-        if (!Finite(bodies[i]))
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        const BODY body = bodies[i].GetBody();
+        if (!Finite(body))
             throw NotFinite("step " + std::to_string(step) + ": body " + std::to_string(i + 1) +
-                            " is not finite: " + Line(bodies[i]));
+                            " is not finite: " + Line(body));
+    }
 }
 
 // Times one step of `bodies` bodies.
@@ -174,7 +165,7 @@ void Report(const BenchOptions& options, const Timings& timings, int bodies, lon
     }
 }
 
-void Run(const BenchOptions& options, const std::vector<ScenarioBody>& bodies)
+void Run(const BenchOptions& options, const std::vector<BODY>& bodies)
 {
     SDL_Init(SDL_INIT_VIDEO);
     // SDL turns SIGINT and SIGTERM into a quit event, which nothing here reads: Ctrl-C and kill
@@ -187,7 +178,7 @@ void Run(const BenchOptions& options, const std::vector<ScenarioBody>& bodies)
     System.SetParallelism(*options.threads);
     System.SetKernel(KernelOf(options));
     System.SetCaching(!options.uncached);
-    for (const ScenarioBody& body : bodies) System.Add(body.x, body.y, body.vx, body.vy, body.mass);
+    for (const BODY& body : bodies) System.Add(body.x, body.y, body.vx, body.vy, body.mass);
     Timings timings;
     for (int step = 1; step <= options.steps; ++step) {
         Step(System.Usage(), timings, [&] {
@@ -206,14 +197,14 @@ void Run(const BenchOptions& options, const std::vector<ScenarioBody>& bodies)
     SDL_Quit();
 }
 
-void RunAlgebraic(const BenchOptions& options, const std::vector<ScenarioBody>& bodies)
+void RunAlgebraic(const BenchOptions& options, const std::vector<BODY>& bodies)
 {
     ALGEBRAIC system(bodies);
     THREADPOOL threads(*options.threads);
     Timings timings;
     for (int step = 1; step <= options.steps; ++step)
         Step(bodies.size(), timings, [&] { system.Step(threads); });
-    for (const ScenarioBody& body : system.Bodies()) std::printf("%s\n", Line(body).c_str());
+    for (const BODY& body : system.Bodies()) std::printf("%s\n", Line(body).c_str());
     Report(options, timings, static_cast<int>(bodies.size()), 0);
 }
 
@@ -225,7 +216,7 @@ int main(int argc, char** argv)
     // computes them, whatever mode a library loaded into the process has set.
     const FLOATMODE standard;
     BenchOptions options;
-    std::vector<ScenarioBody> bodies;
+    std::vector<BODY> bodies;
     try {
         options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help) {

@@ -14,7 +14,7 @@ bool Skipped(const std::string& line)
 }
 
 // The five numbers of a line, or false when the line holds anything else.
-bool ParseBody(const std::string& line, ScenarioBody& body)
+bool ParseBody(const std::string& line, BODY& body)
 {
     float* fields[] = {&body.x, &body.y, &body.vx, &body.vy, &body.mass};
     const char* at = line.c_str();
@@ -93,13 +93,13 @@ Grid ScreenGrid(int count)
 
 }  // namespace
 
-std::vector<ScenarioBody> ReadScenario(std::istream& in)
+std::vector<BODY> ReadScenario(std::istream& in)
 {
-    std::vector<ScenarioBody> bodies;
+    std::vector<BODY> bodies;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (Skipped(line)) continue;
-        ScenarioBody body;
+        BODY body;
         const std::string where = "line " + std::to_string(number) + ": ";
         if (!ParseBody(line, body))
             throw InputError(where + "expected five finite numbers \"x y vx vy mass\", got '" +
@@ -111,13 +111,13 @@ std::vector<ScenarioBody> ReadScenario(std::istream& in)
     return bodies;
 }
 
-std::vector<ScenarioBody> RandomScenario(int count, std::uint64_t seed, Layout layout)
+std::vector<BODY> RandomScenario(int count, std::uint64_t seed, Layout layout)
 {
     SplitMix64 random(seed);
     const Grid grid = layout == Layout::Screen ? ScreenGrid(count) : CentredGrid(count);
     const float spanX = grid.width - 2 * grid.margin;
     const float spanY = grid.height - 2 * grid.margin;
-    std::vector<ScenarioBody> bodies;
+    std::vector<BODY> bodies;
     bodies.reserve(count);
     for (int i = 0; i < count; ++i) {
         const float x =

@@ -7,12 +7,7 @@
 #include <vector>
 
 #include "options.h"
-
-// One body to add: a point (a world point, as the bench's view maps screen to world one to one),
-// a velocity in world units per step and a mass.
-struct ScenarioBody {
-    float x, y, vx, vy, mass;
-};
+#include "sim/pair.h"
 
 // A scenario line that cannot be used; the message names the line.
 class InputError : public std::runtime_error {
@@ -20,11 +15,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One body per line, "x y vx vy mass"; blank lines and lines starting with # are skipped.
-std::vector<ScenarioBody> ReadScenario(std::istream& in);
+// One body per line, "x y vx vy mass": a point (a world point, as the bench's view maps screen to
+// world one to one), a velocity in world units per step and a mass. Blank lines and lines
+// starting with # are skipped.
+std::vector<BODY> ReadScenario(std::istream& in);
 
 // Bodies at rest with the number keys' masses, one in each cell of the layout's grid. The same
 // seed and layout give the same bodies.
-std::vector<ScenarioBody> RandomScenario(int count, std::uint64_t seed, Layout layout);
+std::vector<BODY> RandomScenario(int count, std::uint64_t seed, Layout layout);
 
 #endif

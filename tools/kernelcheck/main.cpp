@@ -4,6 +4,12 @@
 //   drovna-kernelcheck fit [TERMS]      the atan polynomial of the kernels (sim/pairlanes.h)
 //   drovna-kernelcheck check [SCALE]    every set, SCALE times the default number of pairs
 //   drovna-kernelcheck check SCALE flush  the same with subnormal numbers flushed to zero
+//   drovna-kernelcheck check SCALE [flush] scalar|vector|wide  one kernel alone
+//
+// Each kernel's lanes are measured in a source compiled for its instruction set, as in the
+// sandbox: this one for plain x86-64 (the scalar kernel), vector.cpp for AVX2 and wide.cpp for
+// AVX-512. The program checks the kernels that the processor runs, and runs on any x86-64
+// processor.
 //
 // The step runs with subnormal numbers kept, whatever mode a library has left the processor in
 // (sim/floatmode.h): Debian 12's libSGE, for one, is built with -ffast-math and flushes them to
@@ -23,14 +29,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "sim/avxlanes.h"
-#include "sim/object.h"
 #include "sim/pair.h"
 #include "sim/pairkernel.h"
+#include "sim/pairpass.h"
 #include "sim/scalarlanes.h"
 #include "measure.h"
 
@@ -76,13 +82,6 @@ int Fit(int terms)
     return 0;
 }
 
-std::uint32_t Bits(float v)
-{
-    std::uint32_t u;
-    std::memcpy(&u, &v, sizeof u);
-    return u;
-}
-
 // The largest error seen, as a share of its bound, and the counts of one kernel on one set.
 struct Tally {
     long long pairs = 0, differ = 0, fallbacks = 0;
@@ -111,26 +110,22 @@ void Compare(const Pair& pair, const KernelValues& kernel, Tally& tally)
 void Turn(PULLRANGE kernel, const std::vector<Pair>& pairs, std::size_t from, std::size_t count,
           Tally& tally)
 {
-    std::vector<OBJECT> bodies(count + 1);
-    bodies[0] = OBJECT{};
-    bodies[0].SetPosition(pairs[from].a.x, pairs[from].a.y);
-    bodies[0].SetMass(pairs[from].a.mass);
+    PAIRBODIES bodies;
+    bodies.Reset(static_cast<int>(count) + 1);
+    bodies.Set(0, {pairs[from].a.x, pairs[from].a.y, 0, 0, pairs[from].a.mass});
     for (std::size_t k = 0; k < count; ++k) {
-        bodies[k + 1] = OBJECT{};
-        bodies[k + 1].SetPosition(pairs[from + k].b.x, pairs[from + k].b.y);
-        bodies[k + 1].SetMass(pairs[from + k].b.mass);
+        const PAIRBODY& b = pairs[from + k].b;
+        bodies.Set(static_cast<int>(k) + 1, {b.x, b.y, 0, 0, b.mass});
     }
-    PAIRBODIES arrays;
-    arrays.Take(bodies);
     VECTOR2 velocity{0.25f, -0.125f}, expected = velocity;
     long long fell = 0, none = 0;
-    const int stop = kernel(arrays.Arrays(), 0, 0, arrays.Count(), velocity, fell);
+    const int stop = kernel(bodies.Arrays(), 0, 0, bodies.Count(), velocity, fell);
     const int expectedStop =
-        ReferencePullRange(arrays.Arrays(), 0, 0, arrays.Count(), expected, none);
+        ReferencePullRange(bodies.Arrays(), 0, 0, bodies.Count(), expected, none);
     tally.pairs += expectedStop - 1;
     tally.fallbacks += fell;
-    if (stop != expectedStop || Bits(velocity.x) != Bits(expected.x) ||
-        Bits(velocity.y) != Bits(expected.y))
+    // The velocities' bits, signed zeros and all.
+    if (stop != expectedStop || std::memcmp(&velocity, &expected, sizeof velocity) != 0)
         ++tally.differ;
 }
 
@@ -256,7 +251,8 @@ std::vector<Set> Sets(long long scale)
 // The processor's flush-to-zero and denormals-are-zero bits.
 constexpr unsigned FlushToZero = 0x8040;
 
-int Check(long long scale)
+// Every kernel the processor runs, or only the one given.
+int Check(long long scale, std::optional<PAIRKERNEL> only)
 {
     const unsigned mode = _mm_getcsr();
     std::printf("subnormal numbers %s\n", mode & FlushToZero ? "flushed to zero" : "kept");
@@ -271,10 +267,10 @@ int Check(long long scale)
             PAIRKERNEL kernel;
             KernelValues (*measure)(const Pair&);
         } kernels[] = {{PAIRKERNEL::Scalar, Measure<ScalarLanes>},
-                       {PAIRKERNEL::Vector, Measure<AvxLanes>},
+                       {PAIRKERNEL::Vector, MeasureVector},
                        {PAIRKERNEL::Wide, MeasureWide}};
         for (const auto& kernel : kernels) {
-            if (!Supported(kernel.kernel)) continue;
+            if (!Supported(kernel.kernel) || (only && *only != kernel.kernel)) continue;
             Tally tally;
             for (const Pair& pair : pairs) {
                 const PULL reference = Evaluate(pair.a, pair.b);
@@ -315,11 +311,24 @@ int main(int argc, char** argv)
     // The fit goes to 40 terms: far more than double precision needs.
     if (count >= 1 && count <= 2 && words[0] == "fit" && number > 0 && number <= 40)
         return Fit(count > 1 ? static_cast<int>(number) : 10);
-    const bool flush = count == 3 && words[2] == "flush";
-    if (count >= 1 && (count <= 2 || flush) && words[0] == "check" && number > 0) {
+    std::size_t next = 2;
+    const bool flush = next < count && words[next] == "flush";
+    next += flush;
+    std::optional<PAIRKERNEL> only;
+    for (const PAIRKERNEL kernel : Kernels)
+        if (next < count && words[next] == NameOf(kernel)) only = kernel;
+    next += only.has_value();
+    if (count >= 1 && words[0] == "check" && number > 0 && next >= count) {
+        if (only && !Supported(*only)) {
+            std::fprintf(stderr, "drovna-kernelcheck: this processor does not run the %s kernel\n",
+                         NameOf(*only));
+            return 2;
+        }
         if (flush) _mm_setcsr(_mm_getcsr() | FlushToZero);
-        return Check(number);
+        return Check(number, only);
     }
-    std::fprintf(stderr, "usage: drovna-kernelcheck fit [TERMS] | check [SCALE [flush]]\n");
+    std::fprintf(stderr,
+                 "usage: drovna-kernelcheck fit [TERMS] | check [SCALE [flush] "
+                 "[scalar|vector|wide]]\n");
     return 2;
 }

@@ -2,8 +2,8 @@
 #define KERNELCHECK_MEASURE_H
 
 // The kernels' own inner values for one pair, for a lane type: each source that includes this is
-// compiled for its lanes' instruction set (main.cpp for the scalar and four-lane kernels,
-// wide.cpp for the eight-lane one); main.cpp compares them with libm's.
+// compiled for its lanes' instruction set (main.cpp for the scalar kernel, vector.cpp for the
+// four-lane one, wide.cpp for the eight-lane one); main.cpp compares them with libm's.
 
 #include <cstring>
 
@@ -63,7 +63,9 @@ KernelValues Measure(const Pair& pair)
 
 }  // namespace
 
-// Measure for the eight-lane kernel, compiled for AVX-512 (wide.cpp).
+// Measure for the four-lane kernel, compiled for AVX2 (vector.cpp), and for the eight-lane one,
+// compiled for AVX-512 (wide.cpp).
+KernelValues MeasureVector(const Pair& pair);
 KernelValues MeasureWide(const Pair& pair);
 
 #endif
