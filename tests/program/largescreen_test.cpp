@@ -26,8 +26,14 @@ struct Placement {
     // Where a screen point lies in the program's pixels, and the other way round.
     double ProgramX(double screenX) const { return (screenX - left) / scale; }
     double ProgramY(double screenY) const { return (screenY - top) / scale; }
-    int ScreenX(double programX) const { return static_cast<int>(std::lround(left + programX * scale)); }
-    int ScreenY(double programY) const { return static_cast<int>(std::lround(top + programY * scale)); }
+    int ScreenX(double programX) const
+    {
+        return static_cast<int>(std::lround(left + programX * scale));
+    }
+    int ScreenY(double programY) const
+    {
+        return static_cast<int>(std::lround(top + programY * scale));
+    }
 };
 
 bool Same(const Area& a, const Area& b)
@@ -151,16 +157,16 @@ TEST_F(LargeScreen, FollowMovesTheViewAndResetBringsItBack)
     x.Hold("f");
     const bool followed = WaitFor([&] {
         x.MoveMouse(place.ScreenX(712), cy);
-        const Area now = LitBox(x.Screenshot(), {before.x - 120, before.y - 40, before.w + 240,
-                                                 before.h + 80});
+        const Area now =
+            LitBox(x.Screenshot(), {before.x - 120, before.y - 40, before.w + 240, before.h + 80});
         return now.w > 0 && now.x + now.w < before.x + before.w - 10 * place.scale;
     });
     x.Release("f");
     EXPECT_TRUE(followed) << "the view did not follow the mouse";
 
     const bool back = x.HoldUntil("r", [&] {
-        const Area now = LitBox(x.Screenshot(), {before.x - 40, before.y - 40, before.w + 80,
-                                                 before.h + 80});
+        const Area now =
+            LitBox(x.Screenshot(), {before.x - 40, before.y - 40, before.w + 80, before.h + 80});
         return std::abs(now.x - before.x) <= 4 * place.scale &&
                std::abs(now.y - before.y) <= 4 * place.scale && now.w > 0;
     });

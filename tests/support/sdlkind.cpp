@@ -1,6 +1,7 @@
 #include "sdlkind.h"
 
 #include <SDL/SDL.h>
+#include <dlfcn.h>
 
 bool SdlCompat()
 {
@@ -14,4 +15,16 @@ std::string SdlName()
     return std::string(SdlCompat() ? "sdl12-compat " : "classic SDL ") +
            std::to_string(linked->major) + "." + std::to_string(linked->minor) + "." +
            std::to_string(linked->patch);
+}
+
+int Sdl2Version()
+{
+    void* sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (sdl2 == nullptr) return 0;
+    using GetVersion = void (*)(SDL_version*);
+    const auto get = reinterpret_cast<GetVersion>(dlsym(sdl2, "SDL_GetVersion"));
+    SDL_version version{};
+    if (get != nullptr) get(&version);
+    dlclose(sdl2);
+    return version.major * 10000 + version.minor * 100 + version.patch;
 }

@@ -14,4 +14,8 @@ bool SdlCompat();
 // The loaded implementation and its version, such as "sdl12-compat 1.2.60", for messages.
 std::string SdlName();
 
+// The version of SDL 2 in this process as major * 10000 + minor * 100 + patch (2.32.4 is
+// 23204), once sdl12-compat has loaded it (at SDL_Init); 0 without SDL 2.
+int Sdl2Version();
+
 #endif

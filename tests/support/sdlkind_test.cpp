@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include "screen.h"
 #include "sdlkind.h"
 
@@ -13,9 +11,12 @@ class SdlKind : public ScreenTest {};
 // loads no SDL 2. A wrong answer would skip on classic SDL what only classic SDL can show.
 TEST_F(SdlKind, CompatIsTheOneOverSdl2)
 {
-    void* sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    EXPECT_EQ(SdlCompat(), sdl2 != nullptr) << SdlName();
-    if (sdl2 != nullptr) dlclose(sdl2);
+    const int sdl2 = Sdl2Version();
+    EXPECT_EQ(SdlCompat(), sdl2 != 0) << SdlName();
+    if (sdl2 != 0) {
+        EXPECT_GE(sdl2, 20000);
+        EXPECT_LT(sdl2, 30000);
+    }
 }
 
 }  // namespace
