@@ -1,5 +1,6 @@
 #include "passes.h"
 
+#include <cmath>
 #include <cstring>
 
 std::vector<PAIRKERNEL> RunnableKernels()
@@ -39,6 +40,7 @@ void Run(PAIRPASS& pass, const PassVariant& variant, PAIRBODIES& bodies)
 
 std::uint32_t Bits(float value)
 {
+    if (std::isnan(value)) return 0x7fc00000;
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;

@@ -49,7 +49,10 @@ void Configure(Pass& pass, const PassVariant& variant)
 // One pair pass as the variant says, with a pass configured for it.
 void Run(PAIRPASS& pass, const PassVariant& variant, PAIRBODIES& bodies);
 
-// The bits of a float: == takes -0 for 0 and a NaN for nothing.
+// The bits of a float, with every NaN as one: == takes -0 for 0 and a NaN for nothing. IEEE 754
+// fixes neither the sign nor the payload of the NaN an operation makes of a NaN or of infinities,
+// and a compiler may order an addition's operands either way (GCC 14 makes the straightforward
+// turn's NaN velocity of a body beyond the floats negative where the kernels' is positive).
 std::uint32_t Bits(float value);
 
 // The bodies for a pair pass, each at its index in the list.
