@@ -53,24 +53,27 @@ protected:
 
     // From the overlay, once it stands still: its box in the program's pixels, as the rendering
     // here draws it, against its box on the screen, which is as much wider as it is higher (not
-    // so the white screen before the program's window covers it).
+    // so the white screen before the program's window covers it). SDL 2 with Mesa's renderer
+    // can take many seconds to start on a busy machine of two cores.
     bool FindPicture()
     {
         const Area drawn = LitBox(RenderText(OverlayText(Settled, 0, 5)), OverlayArea());
         Area before{0, 0, 0, 0};
-        return WaitFor([&] {
-            const Area shown = LitBox(x.Screenshot(), {0, 0, 960, 540});
-            const double wider = static_cast<double>(shown.w) / drawn.w;
-            const double higher = static_cast<double>(shown.h) / drawn.h;
-            const bool still =
-                shown.w > 0 && Same(shown, before) && std::abs(wider - higher) < 0.02 * wider;
-            before = shown;
-            if (!still) return false;
-            place.scale = wider;
-            place.left = shown.x - drawn.x * place.scale;
-            place.top = shown.y - drawn.y * place.scale;
-            return true;
-        });
+        return WaitFor(
+            [&] {
+                const Area shown = LitBox(x.Screenshot(), {0, 0, 960, 540});
+                const double wider = static_cast<double>(shown.w) / drawn.w;
+                const double higher = static_cast<double>(shown.h) / drawn.h;
+                const bool still =
+                    shown.w > 0 && Same(shown, before) && std::abs(wider - higher) < 0.02 * wider;
+                before = shown;
+                if (!still) return false;
+                place.scale = wider;
+                place.left = shown.x - drawn.x * place.scale;
+                place.top = shown.y - drawn.y * place.scale;
+                return true;
+            },
+            std::chrono::seconds(60));
     }
 
     // What is lit around the screen point, once it stands still from one screenshot to the next.

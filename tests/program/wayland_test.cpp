@@ -65,8 +65,7 @@ public:
         Process shooter({"weston-screenshooter"}, Environment(), shots.string());
         if (shooter.Wait(10s) != 0) throw std::runtime_error("weston-screenshooter failed");
         for (const auto& shot : fs::directory_iterator(shots)) {
-            const std::string command =
-                "convert '" + shot.path().string() + "' -depth 8 rgb:-";
+            const std::string command = "convert '" + shot.path().string() + "' -depth 8 rgb:-";
             FILE* pipe = popen(command.c_str(), "r");
             std::vector<std::uint8_t> pixels(1024u * 768u * 3u);
             const std::size_t got = fread(pixels.data(), 1, pixels.size(), pipe);
