@@ -48,7 +48,18 @@ protected:
         program = std::make_unique<Drovna>(x.Environment());
         // Out of the way of the overlay, wherever the picture is.
         x.MoveMouse(1919, 1079);
-        ASSERT_TRUE(FindPicture()) << "the overlay never appeared";
+        ASSERT_TRUE(FindPicture())
+            << "the overlay never appeared" << (program->Running() ? "" : "; the program ended:\n")
+            << program->Stderr();
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            const std::string name =
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            x.Screenshot().SavePng("LargeScreen." + name + ".png");
+        }
     }
 
     // From the overlay, once it stands still: its box in the program's pixels, as the rendering
