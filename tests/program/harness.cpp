@@ -218,22 +218,34 @@ std::unique_ptr<Process> StartAndAwaitLine(const std::vector<std::string>& argv,
 
 namespace {
 
-// Whether a window manager has taken charge of the screen: it names its check window on the
-// root window.
+// Whether a window manager manages the windows of the screen: a window mapped now gets its
+// WM_STATE from it. Openbox names itself on the root window before it is ready (on its first
+// run in a new system it builds fontconfig's caches for a long while first), so a window is
+// what tells.
 bool WindowManaged(const std::string& display)
 {
     ::Display* connection = XOpenDisplay(display.c_str());
     if (connection == nullptr) return false;
-    const Atom check = XInternAtom(connection, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* value = nullptr;
-    XGetWindowProperty(connection, DefaultRootWindow(connection), check, 0, 1, False, XA_WINDOW,
-                       &type, &format, &items, &after, &value);
-    if (value != nullptr) XFree(value);
+    const Atom state = XInternAtom(connection, "WM_STATE", False);
+    const Window probe = XCreateSimpleWindow(connection, DefaultRootWindow(connection), 0, 0, 1,
+                                             1, 0, 0, 0);
+    XMapWindow(connection, probe);
+    XSync(connection, False);
+    bool managed = false;
+    for (int look = 0; look < 50 && !managed; ++look) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* value = nullptr;
+        XGetWindowProperty(connection, probe, state, 0, 2, False, AnyPropertyType, &type,
+                           &format, &items, &after, &value);
+        if (value != nullptr) XFree(value);
+        managed = items > 0;
+        if (!managed) std::this_thread::sleep_for(20ms);
+    }
+    XDestroyWindow(connection, probe);
     XCloseDisplay(connection);
-    return items == 1;
+    return managed;
 }
 
 }  // namespace
@@ -249,7 +261,7 @@ XServer::XServer(const ScreenSetup& setup) : screen(setup)
     display = ":" + number;
     if (!screen.windowManager) return;
     windowManager = std::make_unique<Process>(std::vector<std::string>{"openbox"}, Environment());
-    if (!WaitFor([&] { return WindowManaged(display); }, 10s))
+    if (!WaitFor([&] { return WindowManaged(display); }, 120s))
         throw std::runtime_error("the window manager did not start");
 }
 
