@@ -227,8 +227,8 @@ bool WindowManaged(const std::string& display)
     ::Display* connection = XOpenDisplay(display.c_str());
     if (connection == nullptr) return false;
     const Atom state = XInternAtom(connection, "WM_STATE", False);
-    const Window probe = XCreateSimpleWindow(connection, DefaultRootWindow(connection), 0, 0, 1,
-                                             1, 0, 0, 0);
+    const Window probe =
+        XCreateSimpleWindow(connection, DefaultRootWindow(connection), 0, 0, 1, 1, 0, 0, 0);
     XMapWindow(connection, probe);
     XSync(connection, False);
     bool managed = false;
@@ -237,8 +237,8 @@ bool WindowManaged(const std::string& display)
         int format = 0;
         unsigned long items = 0, after = 0;
         unsigned char* value = nullptr;
-        XGetWindowProperty(connection, probe, state, 0, 2, False, AnyPropertyType, &type,
-                           &format, &items, &after, &value);
+        XGetWindowProperty(connection, probe, state, 0, 2, False, AnyPropertyType, &type, &format,
+                           &items, &after, &value);
         if (value != nullptr) XFree(value);
         managed = items > 0;
         if (!managed) std::this_thread::sleep_for(20ms);
