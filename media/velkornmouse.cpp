@@ -5,19 +5,19 @@
 
 namespace {
 
+// A warp as SDL_WarpMouse takes it.
+int Clamped(double request)
+{
+    return static_cast<int>(std::lround(std::clamp(request, 0.0, 65535.0)));
+}
+
 // The warp on one axis that lands at `target`, from two warps and where they landed: a warp
 // lands farther along the axis the farther it is asked to go.
 int Towards(int target, int first, int firstLanded, int second, int secondLanded)
 {
     if (secondLanded == firstLanded) return first;
     const double slope = double(second - first) / (secondLanded - firstLanded);
-    const long request = std::lround(first + (target - firstLanded) * slope);
-    return static_cast<int>(std::clamp<long>(request, 0, 0xffff));
-}
-
-int Clamped(int request)
-{
-    return std::clamp(request, 0, 0xffff);
+    return Clamped(first + (target - firstLanded) * slope);
 }
 
 }  // namespace
