@@ -14,8 +14,11 @@
 // to one and the same float: libm's result lies in that interval, and narrowing is monotone, so
 // it narrows to that float too. A pair that fails the test is evaluated again by the
 // straightforward code. Everything else (differences, squares, square roots, products,
-// quotients, the contact test) is done in the same order and precision as there, and IEEE
-// arithmetic gives the same bits for it in every lane.
+// quotients, the contact test) rounds where it rounds there, and IEEE arithmetic gives the same
+// bits for it in every lane: where a fused multiply-add or a product by a folded constant stands
+// in for two operations, it is because the part it leaves out is exact (said where it happens).
+// In the kernels' own approximations, fused multiply-adds (where the lanes have them) and the
+// shortcuts below only change how near the bounds the errors come.
 
 #include <cfloat>
 #include <cstdint>
@@ -27,52 +30,52 @@
 namespace {
 
 // Bounds on the kernels' errors together with libm's, and how they were found. The atan2 below
-// rounds once in its quotient (2^-53 relative), its polynomial is within 1.23 units of 2^-53, and
-// the sums of its result add a unit or two in the last place; libm's atan2 and sin and cos are
-// within a unit in the last place. scripts/kernelcheck compares every kernel with libm over
-// 8e7 pairs of dense and adversarial sets (grids, wide random sets, bearings on and near the axes
-// and near 0, the reduction's boundaries, signed zeros, tiny and huge distances and masses), with
-// subnormal numbers kept and flushed to zero: the largest errors it saw were 1/32 of AtanError
-// (2^-51, a unit in the last place of atan2 near pi) and 1/150 of PullTolerance, and none of its
-// pairs came out with other bits than libm's. The step itself always runs with subnormal numbers
-// kept, whatever mode a library has left the processor in (sim/floatmode.h); the check in the
-// other mode shows that the kernels' rounding tests do not lean on it.
+// rounds once in its quotient (2^-53 relative), its polynomial is within 34 units of 2^-53 of
+// atan(u) (2^-49 in radians), and the sums of its result add a unit or two in the last place
+// (2^-51 near pi); libm's atan2 and sin and cos are within a unit in the last place. The pulls
+// add the error of eta, which is that of atan2, the cosine of eta taken as 1 (2^-45 of F at most)
+// and a few roundings. scripts/kernelcheck compares every kernel with libm over 8e7 pairs of
+// dense and adversarial sets (grids, wide random sets, bearings on and near the axes and near 0,
+// the reduction's boundaries, signed zeros, tiny and huge distances and masses), with subnormal
+// numbers kept and flushed to zero: the largest errors it saw were 1/8 of AtanError and 1/4 of
+// PullTolerance (the cosine, where the bearing's rounding is largest), and none of its pairs
+// came out with other bits than libm's. The step itself always runs with subnormal numbers kept,
+// whatever mode a library has left the processor in (sim/floatmode.h); the check in the other
+// mode shows that the kernels' rounding tests do not lean on it.
 //
 // |atan2 of a kernel - atan2 of libm|, in radians.
 constexpr double AtanError = 0x1p-46;
 // |F sin theta of a kernel - F sin theta of libm| as a share of 2 F, and the same for
-// -F cos theta: it covers the roundings and the error of eta, which is that of atan2.
+// -F cos theta.
 constexpr double PullTolerance = 0x1p-44;
 
-// pi as a sum of two doubles; its quarters are reached exactly by multiplying by powers of two,
-// and 3 pi / 4 within half a unit of 2^-52.
+// pi as a sum of two doubles, and how far the bearing's Pi lies above pi.
 constexpr double PiHigh = 0x1.921fb54442d18p+1;
 constexpr double PiLow = 0x1.1a62633145c07p-53;
-constexpr double QuarterPiHigh = PiHigh / 4;
-constexpr double QuarterPiLow = PiLow / 4;
+constexpr double PiExcess = (Pi - PiHigh) - PiLow;
+constexpr double QuarterPi = PiHigh / 4;
 // tan(pi / 8) and tan(3 pi / 8).
 constexpr double TanEighthPi = 0.41421356237309503;
 constexpr double TanThreeEighthsPi = 2.414213562373095;
 
-// atan(u) = u + u z P(z) with z = u^2, for |u| <= tan(pi / 8): P interpolates at 10 Chebyshev
-// points of z, which puts it within 1.23 units of 2^-53 of atan, as a share of atan
-// (`drovna-kernelcheck fit` makes it).
+// atan(u) = u + u z P(z) with z = u^2, for |u| <= tan(pi / 8): P interpolates at 9 Chebyshev
+// points of z, which puts it within 34 units of 2^-53 of atan, as a share of atan
+// (`drovna-kernelcheck fit 9` makes it).
 constexpr double Atan[] = {
-    -0x1.5555555555546p-2, 0x1.9999999990aap-3,  -0x1.2492491dd4b8p-3,  0x1.c71c6dd1cc846p-4,
-    -0x1.745c7f8462615p-4, 0x1.3b068f0027d6ap-4, -0x1.105e40fa8eff9p-4, 0x1.d5eb9c34a48eep-5,
-    -0x1.6f465b64849b6p-5, 0x1.74bea99339f0dp-6,
+    -0x1.55555555553a4p-2, 0x1.99999998d17aap-3, -0x1.249248aa7a9eap-3,
+    0x1.c71c382a9a596p-4,  -0x1.74563e0493fp-4,  0x1.3a9d98b622e96p-4,
+    -0x1.0c533ddf309adp-4, 0x1.a76e5302e1839p-5, -0x1.be2efdce67b97p-6,
 };
+constexpr int AtanTerms = sizeof Atan / sizeof Atan[0];
 
-// P(z) by Estrin's scheme: fewer dependent steps than Horner's.
-template <class D>
-D AtanPolynomial(D z)
+// P(z) by Horner's rule, the fewest operations: the passes below keep enough groups on the way
+// that its chain of dependent steps costs no time.
+template <class L>
+typename L::D AtanPolynomial(typename L::D z)
 {
-    const D z2 = z * z;
-    const D z4 = z2 * z2;
-    const D p03 = (Atan[0] + Atan[1] * z) + (Atan[2] + Atan[3] * z) * z2;
-    const D p47 = (Atan[4] + Atan[5] * z) + (Atan[6] + Atan[7] * z) * z2;
-    const D p89 = Atan[8] + Atan[9] * z;
-    return p03 + (p47 + p89 * z4) * z4;
+    typename L::D p = L::Splat(Atan[AtanTerms - 1]);
+    for (int k = AtanTerms - 2; k >= 0; --k) p = L::MulAdd(p, z, L::Splat(Atan[k]));
+    return p;
 }
 
 // atan2(a, b) for a and b that are floats, finite and not both zero. The quotient u is the one
@@ -90,33 +93,36 @@ typename L::D Atan2(typename L::D a, typename L::D b)
     const auto nearB = L::LessEqual(ua, ub * TanEighthPi);
     const D u = L::Divide(L::Select(nearA, -ub, L::Select(nearB, ua, ua - ub)),
                           L::Select(nearA, ua, L::Select(nearB, ub, ua + ub)));
-    const D k = L::Select(nearA, L::Splat(2.0), L::Select(nearB, L::Splat(0.0), L::Splat(1.0)));
-    const auto behind = L::Less(b, L::Splat(0.0));
-    const D quarters = L::Select(behind, 4.0 - k, k);
-    const D v = L::Select(behind, -u, u);
+    const D quarters = L::Select(nearA, L::Splat(2 * QuarterPi),
+                                 L::Select(nearB, L::Splat(0.0), L::Splat(QuarterPi)));
     const D z = u * u;
-    const D magnitude =
-        (quarters * QuarterPiHigh + v) + (quarters * QuarterPiLow + v * (z * AtanPolynomial(z)));
-    return L::CopySign(magnitude, a);
+    const D alpha = quarters + L::MulAdd(u * z, AtanPolynomial<L>(z), u);
+    // Behind takes b = -0 too: alpha is pi / 2 there, and so is pi - alpha.
+    return L::WithSign(L::WhereNegative(b, PiHigh - alpha, alpha), a);
 }
 
 // The bearing theta = phi + Pi as libm's bits, where every double within AtanError of phi gives
-// one float: `vouched` holds the lanes where it does.
+// one float: `vouched` holds the lanes where it does. The sum s = phi + Pi rounds once, by at most
+// 2^-51 below 2 pi, so the doubles within BearingMargin of s take in those within AtanError of
+// phi, each plus Pi as the straightforward code rounds it.
+constexpr double BearingMargin = AtanError + 0x1p-51;
+
 template <class L>
 typename L::F Bearing(typename L::D phi, typename L::FloatMask& vouched)
 {
-    const typename L::F low = L::ToFloat((phi - AtanError) + Pi);
-    const typename L::F high = L::ToFloat((phi + AtanError) + Pi);
-    vouched = L::Same(low, high);
+    const typename L::D s = phi + Pi;
+    const typename L::F high = L::ToFloat(s + BearingMargin);
+    vouched = L::Same(L::ToFloat(s - BearingMargin), high);
     return high;
 }
 
 // F sin theta and -F cos theta before narrowing, with F = G p / d^2, for a pair whose offsets are
 // x = xa - xb and y = yb - ya, rho = |(x, y)|, and phi = atan2(x, y), theta = the float bearing.
-// Then theta = pi + phi + eta, with eta tiny (the bearing's own rounding and that of Pi), and
-// with sin phi = x / rho and cos phi = y / rho:
+// Then theta = pi + phi + eta, with eta tiny (the bearing's own rounding and Pi's excess over
+// pi), and with sin phi = x / rho and cos phi = y / rho:
 // F sin theta = -F (x cos eta + y sin eta) / rho, -F cos theta = F (y cos eta - x sin eta) / rho.
-// |eta| < 2.5e-7, so cos eta = 1 - eta^2 / 2 and sin eta = eta to far below 2^-53.
+// |eta| < 2.4e-7, so sin eta = eta to far below 2^-53, and cos eta = 1 within 2^-45: that much
+// of PullTolerance goes to leaving the cosine out.
 template <class L>
 struct Forces {
     typename L::D fx, fy, f;
@@ -127,10 +133,11 @@ Forces<L> ForcesFrom(typename L::D x, typename L::D y, typename L::D rho, typena
                      typename L::F p, typename L::D phi, typename L::F theta)
 {
     using D = typename L::D;
-    const D eta = ((L::Widen(theta) - PiHigh) - phi) - PiLow;
-    const D cosEta = 1.0 - 0.5 * (eta * eta);
+    // theta - (phi + Pi) is exact, the two being that near; the rounding of phi + Pi, below
+    // 2^-51, is left out.
+    const D eta = (L::Widen(theta) - (phi + Pi)) + PiExcess;
     const D k = L::Divide(Gravity * L::Widen(p), (d * d) * rho);
-    return {-(k * (x * cosEta + y * eta)), k * (y * cosEta - x * eta), k * rho};
+    return {k * L::NegMulSub(y, eta, x), k * L::NegMulAdd(x, eta, y), k * rho};
 }
 
 // A force component as libm's float, where every double within the tolerance of it narrows to
@@ -174,7 +181,7 @@ struct Quotients {
 // exactly as the straightforward code computes them.
 template <class L>
 struct GroupSeparation {
-    typename L::D x, across, rho, d;
+    typename L::D x, y, rho, d;
     int touching;
 };
 
@@ -183,11 +190,14 @@ GroupSeparation<L> Separation(const PAIRARRAYS& bodies, const PAIRBODY& a, int j
 {
     using D = typename L::D;
     const D x = L::Widen(L::Splat(a.x) - L::Load(bodies.x + j));
-    const D across = L::Widen(L::Splat(a.y) - L::Load(bodies.y + j));
-    const D rho = L::Sqrt(x * x + across * across);
+    const D y = L::Widen(L::Load(bodies.y + j) - L::Splat(a.y));
+    // The squares of floats are exact in double, so the fused sum rounds once, as the sum does.
+    const D rho = L::Sqrt(L::MulAdd(x, x, y * y));
     const D d = L::Widen(L::Narrow(L::Widen(L::Narrow(rho)) * LengthScale));
-    const D contact = (L::Splat(a.root) + L::Load(bodies.root + j)) * LengthScale * ContactFactor;
-    return {x, across, rho, d, lanes & L::Bits(L::GreaterEqual(contact, d))};
+    // Halving is exact for these sums, which stay far from the subnormal numbers: the product by
+    // half the scale is the two products.
+    const D contact = (L::Splat(a.root) + L::Load(bodies.root + j)) * (LengthScale * ContactFactor);
+    return {x, y, rho, d, lanes & L::Bits(L::GreaterEqual(contact, d))};
 }
 
 // The lanes of the groups of a range of `pairs` bodies from `first`: all of them but those past
@@ -233,8 +243,7 @@ int Separate(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int first, i
         chunk.pulled[group] =
             before & lanes.Of(group) & L::Bits(L::NotEqual(separation.d, L::Splat(0.0)));
         chunk.x[group] = separation.x;
-        // yb - ya, but for the sign of a zero, which leaves atan2 and the pulls as they are.
-        chunk.y[group] = -separation.across;
+        chunk.y[group] = separation.y;
         chunk.rho[group] = separation.rho;
         chunk.d[group] = separation.d;
         if (touching) {
@@ -279,7 +288,7 @@ bool Pulls(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, Chunk<L>& chu
         const int pulled = chunk.pulled[group];
         chunk.recheck[group] = 0;
         if (!pulled) {
-            L::StorePairs(xy, L::Splat(-0.0f), L::Splat(-0.0f));
+            L::StorePairs(xy, L::NoPulls());
             continue;
         }
         const F p =
@@ -298,12 +307,8 @@ bool Pulls(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, Chunk<L>& chu
         const int vouched = L::Bits(L::And(L::And(bearing, vouchedX), vouchedY)) & ordinary;
         chunk.recheck[group] = pulled & ~vouched;
         rechecks |= chunk.recheck[group];
-        const F ax = L::DivideFloats(fx, ma);
-        const F ay = L::DivideFloats(fy, ma);
-        if (pulled == (1 << Width) - 1)
-            L::StorePairs(xy, ax, ay);
-        else
-            L::StorePairs(xy, L::Keep(pulled, ax, -0.0f), L::Keep(pulled, ay, -0.0f));
+        const typename L::Pairs quotient = L::DividePairs(fx, fy, ma);
+        L::StorePairs(xy, pulled == (1 << Width) - 1 ? quotient : L::KeepPulled(pulled, quotient));
     }
     L::AddPairs(velocity, previous.xy + 2 * added, earlier - added);
     return rechecks != 0;
