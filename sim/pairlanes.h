@@ -78,27 +78,48 @@ typename L::D AtanPolynomial(typename L::D z)
     return p;
 }
 
-// atan2(a, b) for a and b that are floats, finite and not both zero. The quotient u is the one
-// rounding before the polynomial: a +- b is exact for floats within a factor of tan(3 pi / 8)
-// of each other.
+// atan2(a, b) for a and b that are floats, finite and not both zero, in two parts (the kernels
+// take them in passes of their own): the reduction to |u| <= tan(pi / 8), and the angle. The
+// quotient u is the one rounding before the polynomial: a +- b is exact for floats within a
+// factor of tan(3 pi / 8) of each other.
+//
+// The angle from the b axis is alpha = k pi / 4 + atan(u): k = 0 near it, 2 near the a axis, 1
+// between; `quarters` is k pi / 4. Behind (b < 0) the angle is pi - alpha.
 template <class L>
-typename L::D Atan2(typename L::D a, typename L::D b)
+struct Reduced {
+    typename L::D u, quarters;
+};
+
+template <class L>
+Reduced<L> Reduce(typename L::D a, typename L::D b)
 {
     using D = typename L::D;
     const D ua = L::Abs(a);
     const D ub = L::Abs(b);
-    // The angle from the b axis is alpha = k pi / 4 + atan(u): k = 0 near it, 2 near the a axis,
-    // 1 between; behind (b < 0) the angle is pi - alpha.
     const auto nearA = L::Greater(ua, ub * TanThreeEighthsPi);
     const auto nearB = L::LessEqual(ua, ub * TanEighthPi);
     const D u = L::Divide(L::Select(nearA, -ub, L::Select(nearB, ua, ua - ub)),
                           L::Select(nearA, ua, L::Select(nearB, ub, ua + ub)));
     const D quarters = L::Select(nearA, L::Splat(2 * QuarterPi),
                                  L::Select(nearB, L::Splat(0.0), L::Splat(QuarterPi)));
+    return {u, quarters};
+}
+
+template <class L>
+typename L::D Angle(const Reduced<L>& reduced, typename L::D a, typename L::D b)
+{
+    using D = typename L::D;
+    const D u = reduced.u;
     const D z = u * u;
-    const D alpha = quarters + L::MulAdd(u * z, AtanPolynomial<L>(z), u);
+    const D alpha = reduced.quarters + L::MulAdd(u * z, AtanPolynomial<L>(z), u);
     // Behind takes b = -0 too: alpha is pi / 2 there, and so is pi - alpha.
     return L::WithSign(L::WhereNegative(b, PiHigh - alpha, alpha), a);
+}
+
+template <class L>
+typename L::D Atan2(typename L::D a, typename L::D b)
+{
+    return Angle<L>(Reduce<L>(a, b), a, b);
 }
 
 // The bearing theta = phi + Pi as libm's bits, where every double within AtanError of phi gives
@@ -128,16 +149,33 @@ struct Forces {
     typename L::D fx, fy, f;
 };
 
+// eta for phi and its bearing theta. theta - (phi + Pi - PiExcess) is exact, the two being that
+// near; the two roundings of that sum, 2^-51 each at most, are left out.
+template <class L>
+typename L::D Eta(typename L::D phi, typename L::F theta)
+{
+    return L::Widen(theta) - ((phi + Pi) - PiExcess);
+}
+
+// F / rho = G p / (d^2 rho), which turns the offsets into the pull.
+template <class L>
+typename L::D Strength(typename L::F p, typename L::D d, typename L::D rho)
+{
+    return L::Divide(Gravity * L::Widen(p), (d * d) * rho);
+}
+
+template <class L>
+Forces<L> Pull(typename L::D x, typename L::D y, typename L::D rho, typename L::D strength,
+               typename L::D eta)
+{
+    return {strength * L::NegMulSub(y, eta, x), strength * L::NegMulAdd(x, eta, y), strength * rho};
+}
+
 template <class L>
 Forces<L> ForcesFrom(typename L::D x, typename L::D y, typename L::D rho, typename L::D d,
                      typename L::F p, typename L::D phi, typename L::F theta)
 {
-    using D = typename L::D;
-    // theta - (phi + Pi) is exact, the two being that near; the rounding of phi + Pi, below
-    // 2^-51, is left out.
-    const D eta = (L::Widen(theta) - (phi + Pi)) + PiExcess;
-    const D k = L::Divide(Gravity * L::Widen(p), (d * d) * rho);
-    return {k * L::NegMulSub(y, eta, x), k * L::NegMulAdd(x, eta, y), k * rho};
+    return Pull<L>(x, y, rho, Strength<L>(p, d, rho), Eta<L>(phi, theta));
 }
 
 // A force component as libm's float, where every double within the tolerance of it narrows to
@@ -155,20 +193,37 @@ typename L::F Component(typename L::D value, typename L::D tolerance,
     return high;
 }
 
-// A turn's pairs go by chunks of this many groups, in short passes with no step of one group
-// waiting for another's: the processor then has many groups on the way at once. The additions
-// to the velocity, which must come one after the other, go along with the next chunk's pulls.
+// A turn's pairs go by chunks of this many groups through a few passes, each of which takes its
+// inputs from the ones before. No group waits for another, but the processor holds only so many
+// steps that wait for the steps before them: a pass with long chains of steps fills up with the
+// waiting steps of a few groups, where short passes keep many groups on the way at once (with
+// atan2 in one pass, and the bearing and the strength in the pass of the pulls, a pair took a
+// quarter longer). The additions to the velocity, which must come one after the other, go along
+// with the next chunk's pulls.
 constexpr int ChunkGroups = 32;
 
 // A chunk's pairs on their way through the passes.
 template <class L>
 struct Chunk {
     typename L::D x[ChunkGroups], y[ChunkGroups], rho[ChunkGroups], d[ChunkGroups];
-    typename L::D phi[ChunkGroups];
-    // The lanes of each group that B pulls, and those the straightforward code must evaluate.
+    Reduced<L> reduced[ChunkGroups];
+    typename L::D phi[ChunkGroups], eta[ChunkGroups], strength[ChunkGroups];
+    typename L::F theta[ChunkGroups];
+    // The lanes of each group that B pulls, those whose bearing is libm's, and those the
+    // straightforward code must evaluate.
     int pulled[ChunkGroups];
+    int bearing[ChunkGroups];
     int recheck[ChunkGroups];
 };
+
+// Runs step(group) for the groups that anything pulls: for the others (A itself, a body on A's
+// point) atan2 and the strength would divide by zero.
+template <class L, class Step>
+void ForPulledGroups(const Chunk<L>& chunk, int groups, Step step)
+{
+    for (int group = 0; group < groups; ++group)
+        if (chunk.pulled[group]) step(group);
+}
 
 // The pulls of a chunk's pairs divided by A's mass, x and y after each other, in B's order: -0,
 // which changes no sum, where nothing pulls.
@@ -257,23 +312,49 @@ int Separate(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int first, i
     return lanes.Groups();
 }
 
-// atan2 of the groups that anything pulls: for the others (A itself, a body on A's point) it
-// would divide by zero.
+// atan2's reduction for the chunk's groups.
 template <class L>
-void Bearings(Chunk<L>& chunk, int groups)
+void Reductions(Chunk<L>& chunk, int groups)
 {
-    for (int group = 0; group < groups; ++group)
-        if (chunk.pulled[group]) chunk.phi[group] = Atan2<L>(chunk.x[group], chunk.y[group]);
+    ForPulledGroups(chunk, groups, [&](int group) {
+        chunk.reduced[group] = Reduce<L>(chunk.x[group], chunk.y[group]);
+    });
+}
+
+// And its angle.
+template <class L>
+void Angles(Chunk<L>& chunk, int groups)
+{
+    ForPulledGroups(chunk, groups, [&](int group) {
+        chunk.phi[group] = Angle<L>(chunk.reduced[group], chunk.x[group], chunk.y[group]);
+    });
+}
+
+// The strengths of the groups' pulls, their bearings as floats and eta.
+template <class L>
+void Strengths(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, Chunk<L>& chunk, int groups)
+{
+    using F = typename L::F;
+    const F ma = L::Splat(a.mass);
+    ForPulledGroups(chunk, groups, [&](int group) {
+        const F p =
+            L::Narrow(L::Widen(ma * L::Load(bodies.mass + first + group * L::Width)) * MassScale);
+        chunk.strength[group] = Strength<L>(p, chunk.d[group], chunk.rho[group]);
+        typename L::FloatMask vouched;
+        chunk.theta[group] = Bearing<L>(chunk.phi[group], vouched);
+        chunk.bearing[group] = L::Bits(vouched);
+        chunk.eta[group] = Eta<L>(chunk.phi[group], chunk.theta[group]);
+    });
 }
 
 // The pulls of the chunk's groups into `quotients`. Meanwhile the previous chunk's quotients,
 // `earlier` of them, are added to the velocity: one after the other, they would keep the
 // processor waiting. Returns whether any pull is left to the straightforward code.
 template <class L>
-bool Pulls(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, Chunk<L>& chunk, int groups,
-           Quotients<L>& quotients, const Quotients<L>& previous, int earlier,
-           typename L::Sum& velocity)
+bool Pulls(const PAIRBODY& a, Chunk<L>& chunk, int groups, Quotients<L>& quotients,
+           const Quotients<L>& previous, int earlier, typename L::Sum& velocity)
 {
+    using D = typename L::D;
     using F = typename L::F;
     constexpr int Width = L::Width;
     const F ma = L::Splat(a.mass);
@@ -291,20 +372,21 @@ bool Pulls(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, Chunk<L>& chu
             L::StorePairs(xy, L::NoPulls());
             continue;
         }
-        const F p =
-            L::Narrow(L::Widen(ma * L::Load(bodies.mass + first + group * Width)) * MassScale);
-        typename L::FloatMask bearing, vouchedX, vouchedY;
-        const F theta = Bearing<L>(chunk.phi[group], bearing);
-        const Forces<L> forces = ForcesFrom<L>(chunk.x[group], chunk.y[group], chunk.rho[group],
-                                               chunk.d[group], p, chunk.phi[group], theta);
-        const typename L::D tolerance = forces.f * (2 * PullTolerance);
+        const D rho = chunk.rho[group];
+        const D strength = chunk.strength[group];
+        const Forces<L> forces =
+            Pull<L>(chunk.x[group], chunk.y[group], rho, strength, chunk.eta[group]);
+        // F 2 PullTolerance, with the product by a power of two taken first.
+        const D tolerance = strength * (rho * (2 * PullTolerance));
+        typename L::FloatMask vouchedX, vouchedY;
         const F fx = Component<L>(forces.fx, tolerance, vouchedX);
         const F fy = Component<L>(forces.fy, tolerance, vouchedY);
         // Forces of 0, beyond Ordinary or NaN (from values beyond the floats, which the vector
         // lanes do not clamp) are left to libm.
-        const int ordinary = L::Bits(
-            L::And(L::Less(L::Splat(0.0), forces.f), L::Less(forces.f, L::Splat(Ordinary))));
-        const int vouched = L::Bits(L::And(L::And(bearing, vouchedX), vouchedY)) & ordinary;
+        const int ordinary =
+            L::Bits(L::And(L::Less(L::Splat(0.0), tolerance),
+                           L::Less(tolerance, L::Splat(Ordinary * (2 * PullTolerance)))));
+        const int vouched = L::Bits(L::And(vouchedX, vouchedY)) & chunk.bearing[group] & ordinary;
         chunk.recheck[group] = pulled & ~vouched;
         rechecks |= chunk.recheck[group];
         const typename L::Pairs quotient = L::DividePairs(fx, fy, ma);
@@ -349,9 +431,10 @@ int PullRangeOf(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2&
     for (int first = begin, turn = 0; first < end; first += ChunkGroups * Width, turn ^= 1) {
         bool touched;
         const int groups = Separate<L>(bodies, a, self, first, end, chunk, stop, touched);
-        Bearings<L>(chunk, groups);
-        if (Pulls<L>(bodies, a, first, chunk, groups, quotients[turn], quotients[turn ^ 1], earlier,
-                     sum))
+        Reductions<L>(chunk, groups);
+        Angles<L>(chunk, groups);
+        Strengths<L>(bodies, a, first, chunk, groups);
+        if (Pulls<L>(a, chunk, groups, quotients[turn], quotients[turn ^ 1], earlier, sum))
             fallbacks += Recheck<L>(bodies, a, first, chunk, groups, quotients[turn]);
         earlier = stop - first;
         if (touched || stop == end) {
