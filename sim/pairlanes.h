@@ -205,7 +205,8 @@ constexpr int ChunkGroups = 32;
 // A chunk's pairs on their way through the passes.
 template <class L>
 struct Chunk {
-    typename L::D x[ChunkGroups], y[ChunkGroups], rho[ChunkGroups], d[ChunkGroups];
+    typename L::D x[ChunkGroups], y[ChunkGroups], squared[ChunkGroups];
+    typename L::D rho[ChunkGroups], d[ChunkGroups];
     Reduced<L> reduced[ChunkGroups];
     typename L::D phi[ChunkGroups], eta[ChunkGroups], strength[ChunkGroups];
     typename L::F theta[ChunkGroups];
@@ -232,27 +233,54 @@ struct Quotients {
     float xy[2 * ChunkGroups * L::Width];
 };
 
-// The separation of A and the group of bodies from j, and which of the group's lanes touch A,
-// exactly as the straightforward code computes them.
+// The offsets of A and the group of bodies from j, the square of their distance, exactly as the
+// straightforward code computes them, and the distance at which the two touch, in metres.
 template <class L>
-struct GroupSeparation {
-    typename L::D x, y, rho, d;
-    int touching;
+struct GroupOffsets {
+    typename L::D x, y, squared, contact;
 };
 
 template <class L>
-GroupSeparation<L> Separation(const PAIRARRAYS& bodies, const PAIRBODY& a, int j, int lanes)
+GroupOffsets<L> Offsets(const PAIRARRAYS& bodies, const PAIRBODY& a, int j)
 {
     using D = typename L::D;
     const D x = L::Widen(L::Splat(a.x) - L::Load(bodies.x + j));
     const D y = L::Widen(L::Load(bodies.y + j) - L::Splat(a.y));
     // The squares of floats are exact in double, so the fused sum rounds once, as the sum does.
-    const D rho = L::Sqrt(L::MulAdd(x, x, y * y));
-    const D d = L::Widen(L::Narrow(L::Widen(L::Narrow(rho)) * LengthScale));
+    const D squared = L::MulAdd(x, x, y * y);
     // Halving is exact for these sums, which stay far from the subnormal numbers: the product by
     // half the scale is the two products.
     const D contact = (L::Splat(a.root) + L::Load(bodies.root + j)) * (LengthScale * ContactFactor);
-    return {x, y, rho, d, lanes & L::Bits(L::GreaterEqual(contact, d))};
+    return {x, y, squared, contact};
+}
+
+// rho and d = rho L as floats, exactly as the straightforward code computes them.
+template <class L>
+struct Distance {
+    typename L::D rho, d;
+};
+
+template <class L>
+Distance<L> DistanceOf(typename L::D squared)
+{
+    const typename L::D rho = L::Sqrt(squared);
+    return {rho, L::Widen(L::Narrow(L::Widen(L::Narrow(rho)) * LengthScale))};
+}
+
+// The lanes that stand so far apart that they cannot touch A and d cannot be 0, whatever the
+// roundings of d: the separation then leaves rho and d to a later pass, where the square root
+// keeps no long chain of steps waiting. With rho >= 2^-126, a float of full precision,
+// d > sqrt(squared) L (1 - 2^-22.9); and contact^2 < squared ApartScale, with the roundings of
+// both products, gives contact < sqrt(squared) L (1 - 2^-21 + 2^-50). NaN fails the tests; an
+// infinite square passes them, rightly, for d is then beyond every contact distance.
+constexpr double ApartScale = LengthScale * LengthScale * (1 - 0x1p-20);
+constexpr double NormalSquare = 0x1p-252;
+
+template <class L>
+int Apart(const GroupOffsets<L>& offsets)
+{
+    return L::Bits(L::And(L::Less(offsets.contact * offsets.contact, offsets.squared * ApartScale),
+                          L::GreaterEqual(offsets.squared, L::Splat(NormalSquare))));
 }
 
 // The lanes of the groups of a range of `pairs` bodies from `first`: all of them but those past
@@ -279,9 +307,9 @@ private:
     int groups, last, selfGroup, selfLane;
 };
 
-// The separations and the contact test of a chunk's groups from `first`. Returns the groups up
-// to the one with the first touching body, if any; `stop` is then that body, else the end of the
-// chunk.
+// The offsets and the contact test of a chunk's groups from `first`, with rho and d where bodies
+// stand near A. Returns the groups up to the one with the first touching body, if any; `stop` is
+// then that body, else the end of the chunk.
 template <class L>
 int Separate(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int first, int end,
              Chunk<L>& chunk, int& stop, bool& touched)
@@ -291,16 +319,21 @@ int Separate(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int first, i
     const GroupLanes<Width> lanes(self, first, pairs);
     for (int group = 0; group < lanes.Groups(); ++group) {
         const int j = first + group * Width;
-        const GroupSeparation<L> separation = Separation<L>(bodies, a, j, lanes.Of(group));
-        const int touching = separation.touching;
+        const GroupOffsets<L> offsets = Offsets<L>(bodies, a, j);
+        chunk.x[group] = offsets.x;
+        chunk.y[group] = offsets.y;
+        chunk.squared[group] = offsets.squared;
+        const int valid = lanes.Of(group);
+        if ((Apart<L>(offsets) & valid) == valid) {
+            chunk.pulled[group] = valid;
+            continue;
+        }
+        // Near A, on its point or beyond the shortcut's reach: as the straightforward code.
+        const Distance<L> distance = DistanceOf<L>(offsets.squared);
+        const int touching = valid & L::Bits(L::GreaterEqual(offsets.contact, distance.d));
         // Bodies at A's own point do not pull it, and none after the first that touches it.
-        const int before = touching ? (touching & -touching) - 1 : lanes.Of(group);
-        chunk.pulled[group] =
-            before & lanes.Of(group) & L::Bits(L::NotEqual(separation.d, L::Splat(0.0)));
-        chunk.x[group] = separation.x;
-        chunk.y[group] = separation.y;
-        chunk.rho[group] = separation.rho;
-        chunk.d[group] = separation.d;
+        const int before = touching ? (touching & -touching) - 1 : valid;
+        chunk.pulled[group] = before & valid & L::Bits(L::NotEqual(distance.d, L::Splat(0.0)));
         if (touching) {
             stop = j + __builtin_ctz(touching);
             touched = true;
@@ -321,12 +354,16 @@ void Reductions(Chunk<L>& chunk, int groups)
     });
 }
 
-// And its angle.
+// And its angle; and rho and d, which the separation leaves to this pass: beside the
+// polynomial, the square root costs little.
 template <class L>
 void Angles(Chunk<L>& chunk, int groups)
 {
     ForPulledGroups(chunk, groups, [&](int group) {
         chunk.phi[group] = Angle<L>(chunk.reduced[group], chunk.x[group], chunk.y[group]);
+        const Distance<L> distance = DistanceOf<L>(chunk.squared[group]);
+        chunk.rho[group] = distance.rho;
+        chunk.d[group] = distance.d;
     });
 }
 
