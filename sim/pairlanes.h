@@ -199,7 +199,7 @@ typename L::F Component(typename L::D value, typename L::D tolerance,
 // waiting steps of a few groups, where short passes keep many groups on the way at once (with
 // atan2 in one pass, and the bearing and the strength in the pass of the pulls, a pair took a
 // quarter longer). The additions to the velocity, which must come one after the other, go along
-// with the next chunk's pulls.
+// with the next chunk's passes.
 constexpr int ChunkGroups = 32;
 
 // A chunk's pairs on their way through the passes.
@@ -217,21 +217,65 @@ struct Chunk {
     int recheck[ChunkGroups];
 };
 
-// Runs step(group) for the groups that anything pulls: for the others (A itself, a body on A's
-// point) atan2 and the strength would divide by zero.
-template <class L, class Step>
-void ForPulledGroups(const Chunk<L>& chunk, int groups, Step step)
-{
-    for (int group = 0; group < groups; ++group)
-        if (chunk.pulled[group]) step(group);
-}
-
 // The pulls of a chunk's pairs divided by A's mass, x and y after each other, in B's order: -0,
 // which changes no sum, where nothing pulls.
 template <class L>
 struct Quotients {
     float xy[2 * ChunkGroups * L::Width];
 };
+
+// A whole chunk of pulls that changes no sum, for the additions of a turn's first chunk. Made by
+// the compiler: code that ran as the program starts would run on processors without the
+// kernel's instruction set too.
+template <class L>
+constexpr Quotients<L> NoQuotients = [] {
+    Quotients<L> none{};
+    for (float& q : none.xy) q = -0.0f;
+    return none;
+}();
+
+// The previous chunk's quotients, which are all of a chunk's, on their way into the velocity
+// along the next chunk's first four passes: each addition waits for the one before, and a long
+// run of them in one pass fills the processor with waiting steps. Each group of each of those
+// passes takes a quarter of a group's quotients, or, in groups of fewer than four lanes, the
+// separation takes a whole group's; what a short chunk leaves goes in at the end of the passes.
+template <class L>
+class Additions {
+public:
+    Additions(typename L::Sum& velocity, const Quotients<L>& quotients)
+        : velocity(velocity), xy(quotients.xy), end(quotients.xy + 2 * ChunkGroups * L::Width)
+    {
+    }
+
+    template <int Pass>
+    void Next()
+    {
+        constexpr int Count = L::Width >= 4 ? L::Width / 4 : Pass == 0 ? L::Width : 0;
+        L::AddPairs(velocity, xy, Count);
+        xy += 2 * Count;
+    }
+    void Rest()
+    {
+        L::AddPairs(velocity, xy, static_cast<int>(end - xy) / 2);
+        xy = end;
+    }
+
+private:
+    typename L::Sum& velocity;
+    const float* xy;
+    const float* end;
+};
+
+// Runs step(group) for the groups that anything pulls: for the others (A itself, a body on A's
+// point) atan2 and the strength would divide by zero. Additions go on with every group.
+template <int Pass, class L, class Step>
+void ForPulledGroups(const Chunk<L>& chunk, int groups, Additions<L>& additions, Step step)
+{
+    for (int group = 0; group < groups; ++group) {
+        additions.template Next<Pass>();
+        if (chunk.pulled[group]) step(group);
+    }
+}
 
 // The offsets of A and the group of bodies from j, the square of their distance, exactly as the
 // straightforward code computes them, and the distance at which the two touch, in metres.
@@ -312,12 +356,13 @@ private:
 // then that body, else the end of the chunk.
 template <class L>
 int Separate(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int first, int end,
-             Chunk<L>& chunk, int& stop, bool& touched)
+             Chunk<L>& chunk, Additions<L>& additions, int& stop, bool& touched)
 {
     constexpr int Width = L::Width;
     const int pairs = end - first < ChunkGroups * Width ? end - first : ChunkGroups * Width;
     const GroupLanes<Width> lanes(self, first, pairs);
     for (int group = 0; group < lanes.Groups(); ++group) {
+        additions.template Next<0>();
         const int j = first + group * Width;
         const GroupOffsets<L> offsets = Offsets<L>(bodies, a, j);
         chunk.x[group] = offsets.x;
@@ -347,9 +392,9 @@ int Separate(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int first, i
 
 // atan2's reduction for the chunk's groups.
 template <class L>
-void Reductions(Chunk<L>& chunk, int groups)
+void Reductions(Chunk<L>& chunk, int groups, Additions<L>& additions)
 {
-    ForPulledGroups(chunk, groups, [&](int group) {
+    ForPulledGroups<1>(chunk, groups, additions, [&](int group) {
         chunk.reduced[group] = Reduce<L>(chunk.x[group], chunk.y[group]);
     });
 }
@@ -357,9 +402,9 @@ void Reductions(Chunk<L>& chunk, int groups)
 // And its angle; and rho and d, which the separation leaves to this pass: beside the
 // polynomial, the square root costs little.
 template <class L>
-void Angles(Chunk<L>& chunk, int groups)
+void Angles(Chunk<L>& chunk, int groups, Additions<L>& additions)
 {
-    ForPulledGroups(chunk, groups, [&](int group) {
+    ForPulledGroups<2>(chunk, groups, additions, [&](int group) {
         chunk.phi[group] = Angle<L>(chunk.reduced[group], chunk.x[group], chunk.y[group]);
         const Distance<L> distance = DistanceOf<L>(chunk.squared[group]);
         chunk.rho[group] = distance.rho;
@@ -369,11 +414,12 @@ void Angles(Chunk<L>& chunk, int groups)
 
 // The strengths of the groups' pulls, their bearings as floats and eta.
 template <class L>
-void Strengths(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, Chunk<L>& chunk, int groups)
+void Strengths(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, Chunk<L>& chunk, int groups,
+               Additions<L>& additions)
 {
     using F = typename L::F;
     const F ma = L::Splat(a.mass);
-    ForPulledGroups(chunk, groups, [&](int group) {
+    ForPulledGroups<3>(chunk, groups, additions, [&](int group) {
         const F p =
             L::Narrow(L::Widen(ma * L::Load(bodies.mass + first + group * L::Width)) * MassScale);
         chunk.strength[group] = Strength<L>(p, chunk.d[group], chunk.rho[group]);
@@ -384,24 +430,17 @@ void Strengths(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, Chunk<L>&
     });
 }
 
-// The pulls of the chunk's groups into `quotients`. Meanwhile the previous chunk's quotients,
-// `earlier` of them, are added to the velocity: one after the other, they would keep the
-// processor waiting. Returns whether any pull is left to the straightforward code.
+// The pulls of the chunk's groups into `quotients`. Returns whether any pull is left to the
+// straightforward code.
 template <class L>
-bool Pulls(const PAIRBODY& a, Chunk<L>& chunk, int groups, Quotients<L>& quotients,
-           const Quotients<L>& previous, int earlier, typename L::Sum& velocity)
+bool Pulls(const PAIRBODY& a, Chunk<L>& chunk, int groups, Quotients<L>& quotients)
 {
     using D = typename L::D;
     using F = typename L::F;
     constexpr int Width = L::Width;
     const F ma = L::Splat(a.mass);
-    int added = 0;
     int rechecks = 0;
     for (int group = 0; group < groups; ++group) {
-        if (added + Width <= earlier) {
-            L::AddPairs(velocity, previous.xy + 2 * added, Width);
-            added += Width;
-        }
         float* xy = quotients.xy + 2 * group * Width;
         const int pulled = chunk.pulled[group];
         chunk.recheck[group] = 0;
@@ -429,7 +468,6 @@ bool Pulls(const PAIRBODY& a, Chunk<L>& chunk, int groups, Quotients<L>& quotien
         const typename L::Pairs quotient = L::DividePairs(fx, fy, ma);
         L::StorePairs(xy, pulled == (1 << Width) - 1 ? quotient : L::KeepPulled(pulled, quotient));
     }
-    L::AddPairs(velocity, previous.xy + 2 * added, earlier - added);
     return rechecks != 0;
 }
 
@@ -463,21 +501,24 @@ int PullRangeOf(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2&
     typename L::Sum sum = L::StartSum(velocity);
     Chunk<L> chunk;
     Quotients<L> quotients[2];
-    int earlier = 0;
+    const Quotients<L>* previous = &NoQuotients<L>;
     int stop = end;
     for (int first = begin, turn = 0; first < end; first += ChunkGroups * Width, turn ^= 1) {
         bool touched;
-        const int groups = Separate<L>(bodies, a, self, first, end, chunk, stop, touched);
-        Reductions<L>(chunk, groups);
-        Angles<L>(chunk, groups);
-        Strengths<L>(bodies, a, first, chunk, groups);
-        if (Pulls<L>(a, chunk, groups, quotients[turn], quotients[turn ^ 1], earlier, sum))
+        Additions<L> additions(sum, *previous);
+        const int groups =
+            Separate<L>(bodies, a, self, first, end, chunk, additions, stop, touched);
+        Reductions<L>(chunk, groups, additions);
+        Angles<L>(chunk, groups, additions);
+        Strengths<L>(bodies, a, first, chunk, groups, additions);
+        additions.Rest();
+        if (Pulls<L>(a, chunk, groups, quotients[turn]))
             fallbacks += Recheck<L>(bodies, a, first, chunk, groups, quotients[turn]);
-        earlier = stop - first;
         if (touched || stop == end) {
-            L::AddPairs(sum, quotients[turn].xy, earlier);
+            L::AddPairs(sum, quotients[turn].xy, stop - first);
             break;
         }
+        previous = &quotients[turn];
     }
     velocity = L::EndSum(sum);
     return stop;
