@@ -224,21 +224,11 @@ struct Quotients {
     float xy[2 * ChunkGroups * L::Width];
 };
 
-// A whole chunk of pulls that changes no sum, for the additions of a turn's first chunk. Made by
-// the compiler: code that ran as the program starts would run on processors without the
-// kernel's instruction set too.
-template <class L>
-constexpr Quotients<L> NoQuotients = [] {
-    Quotients<L> none{};
-    for (float& q : none.xy) q = -0.0f;
-    return none;
-}();
-
-// The previous chunk's quotients, which are all of a chunk's, on their way into the velocity
-// along the next chunk's first four passes: each addition waits for the one before, and a long
-// run of them in one pass fills the processor with waiting steps. Each group of each of those
-// passes takes a quarter of a group's quotients, or, in groups of fewer than four lanes, the
-// separation takes a whole group's; what a short chunk leaves goes in at the end of the passes.
+// The previous chunk's quotients, all of a chunk, on their way into the velocity along the next
+// chunk's first four passes: each addition waits for the one before, and a long run of them in
+// one pass fills the processor with waiting steps. Each group of each of those passes takes a
+// quarter of a group's quotients, or, in groups of fewer than four lanes, the separation takes a
+// whole group's; what a short chunk leaves goes in at the end of the passes.
 template <class L>
 class Additions {
 public:
@@ -266,10 +256,19 @@ private:
     const float* end;
 };
 
+// A turn's first chunk has no quotients before it to add.
+struct NoAdditions {
+    template <int Pass>
+    void Next()
+    {
+    }
+    void Rest() {}
+};
+
 // Runs step(group) for the groups that anything pulls: for the others (A itself, a body on A's
 // point) atan2 and the strength would divide by zero. Additions go on with every group.
-template <int Pass, class L, class Step>
-void ForPulledGroups(const Chunk<L>& chunk, int groups, Additions<L>& additions, Step step)
+template <int Pass, class L, class Adder, class Step>
+void ForPulledGroups(const Chunk<L>& chunk, int groups, Adder& additions, Step step)
 {
     for (int group = 0; group < groups; ++group) {
         additions.template Next<Pass>();
@@ -354,9 +353,9 @@ private:
 // The offsets and the contact test of a chunk's groups from `first`, with rho and d where bodies
 // stand near A. Returns the groups up to the one with the first touching body, if any; `stop` is
 // then that body, else the end of the chunk.
-template <class L>
+template <class L, class Adder>
 int Separate(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int first, int end,
-             Chunk<L>& chunk, Additions<L>& additions, int& stop, bool& touched)
+             Chunk<L>& chunk, Adder& additions, int& stop, bool& touched)
 {
     constexpr int Width = L::Width;
     const int pairs = end - first < ChunkGroups * Width ? end - first : ChunkGroups * Width;
@@ -391,8 +390,8 @@ int Separate(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int first, i
 }
 
 // atan2's reduction for the chunk's groups.
-template <class L>
-void Reductions(Chunk<L>& chunk, int groups, Additions<L>& additions)
+template <class L, class Adder>
+void Reductions(Chunk<L>& chunk, int groups, Adder& additions)
 {
     ForPulledGroups<1>(chunk, groups, additions, [&](int group) {
         chunk.reduced[group] = Reduce<L>(chunk.x[group], chunk.y[group]);
@@ -401,8 +400,8 @@ void Reductions(Chunk<L>& chunk, int groups, Additions<L>& additions)
 
 // And its angle; and rho and d, which the separation leaves to this pass: beside the
 // polynomial, the square root costs little.
-template <class L>
-void Angles(Chunk<L>& chunk, int groups, Additions<L>& additions)
+template <class L, class Adder>
+void Angles(Chunk<L>& chunk, int groups, Adder& additions)
 {
     ForPulledGroups<2>(chunk, groups, additions, [&](int group) {
         chunk.phi[group] = Angle<L>(chunk.reduced[group], chunk.x[group], chunk.y[group]);
@@ -413,9 +412,9 @@ void Angles(Chunk<L>& chunk, int groups, Additions<L>& additions)
 }
 
 // The strengths of the groups' pulls, their bearings as floats and eta.
-template <class L>
+template <class L, class Adder>
 void Strengths(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, Chunk<L>& chunk, int groups,
-               Additions<L>& additions)
+               Adder& additions)
 {
     using F = typename L::F;
     const F ma = L::Splat(a.mass);
@@ -490,6 +489,24 @@ long long Recheck(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, const 
     return rechecked;
 }
 
+// One chunk's passes from `first`, with the previous chunk's additions along: the groups and
+// `stop` as Separate gives them. Adds to `fallbacks` the pairs that the straightforward code
+// evaluated.
+template <class L, class Adder>
+int ChunkOf(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int first, int end,
+            Chunk<L>& chunk, Quotients<L>& quotients, Adder& additions, int& stop, bool& touched,
+            long long& fallbacks)
+{
+    const int groups = Separate<L>(bodies, a, self, first, end, chunk, additions, stop, touched);
+    Reductions<L>(chunk, groups, additions);
+    Angles<L>(chunk, groups, additions);
+    Strengths<L>(bodies, a, first, chunk, groups, additions);
+    additions.Rest();
+    if (Pulls<L>(a, chunk, groups, quotients))
+        fallbacks += Recheck<L>(bodies, a, first, chunk, groups, quotients);
+    return groups;
+}
+
 template <class L>
 int PullRangeOf(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
                 long long& fallbacks)
@@ -501,25 +518,20 @@ int PullRangeOf(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2&
     typename L::Sum sum = L::StartSum(velocity);
     Chunk<L> chunk;
     Quotients<L> quotients[2];
-    const Quotients<L>* previous = &NoQuotients<L>;
-    int stop = end;
-    for (int first = begin, turn = 0; first < end; first += ChunkGroups * Width, turn ^= 1) {
-        bool touched;
-        Additions<L> additions(sum, *previous);
-        const int groups =
-            Separate<L>(bodies, a, self, first, end, chunk, additions, stop, touched);
-        Reductions<L>(chunk, groups, additions);
-        Angles<L>(chunk, groups, additions);
-        Strengths<L>(bodies, a, first, chunk, groups, additions);
-        additions.Rest();
-        if (Pulls<L>(a, chunk, groups, quotients[turn]))
-            fallbacks += Recheck<L>(bodies, a, first, chunk, groups, quotients[turn]);
-        if (touched || stop == end) {
-            L::AddPairs(sum, quotients[turn].xy, stop - first);
-            break;
-        }
-        previous = &quotients[turn];
+    int stop;
+    bool touched;
+    NoAdditions none;
+    ChunkOf<L>(bodies, a, self, begin, end, chunk, quotients[0], none, stop, touched, fallbacks);
+    int first = begin;
+    int latest = 0;
+    while (!touched && stop < end) {
+        Additions<L> additions(sum, quotients[latest]);
+        first += ChunkGroups * Width;
+        latest ^= 1;
+        ChunkOf<L>(bodies, a, self, first, end, chunk, quotients[latest], additions, stop, touched,
+                   fallbacks);
     }
+    L::AddPairs(sum, quotients[latest].xy, stop - first);
     velocity = L::EndSum(sum);
     return stop;
 }
