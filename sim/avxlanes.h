@@ -47,9 +47,17 @@ struct AvxLanes : SseSum {
     static D GreaterEqual(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
     // True for NaN, as != is.
     static D NotEqual(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_NEQ_UQ); }
-    static D Select(D mask, D a, D b) { return _mm256_blendv_pd(b, a, mask); }
-    // a where v's sign bit is set, else b.
-    static D WhereNegative(D v, D a, D b) { return _mm256_blendv_pd(b, a, v); }
+    // a where v's sign bit is set, else b, in one instruction: from _mm256_blendv_pd, GCC 12 makes
+    // a comparison of the mask with zero before the blend wherever one mask serves two blends,
+    // which costs the vector kernel a few percent.
+    static D WhereNegative(D v, D a, D b)
+    {
+        D chosen;
+        asm("vblendvpd %3, %2, %1, %0" : "=x"(chosen) : "x"(b), "x"(a), "x"(v));
+        return chosen;
+    }
+    // A comparison's lanes are all ones or all zeros: their sign bits are the lanes.
+    static D Select(D mask, D a, D b) { return WhereNegative(mask, a, b); }
     static int Bits(D mask) { return _mm256_movemask_pd(mask); }
     // Masks of the float lanes, from comparisons of their bits.
     using FloatMask = __m128;
