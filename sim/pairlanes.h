@@ -16,9 +16,10 @@
 // straightforward code. Everything else (differences, squares, square roots, products,
 // quotients, the contact test) rounds where it rounds there, and IEEE arithmetic gives the same
 // bits for it in every lane: where a fused multiply-add or a product by a folded constant stands
-// in for two operations, it is because the part it leaves out is exact (said where it happens).
-// In the kernels' own approximations, fused multiply-adds (where the lanes have them) and the
-// shortcuts below only change how near the bounds the errors come.
+// in for two operations, it is because the part it leaves out is exact, and where a step of the
+// straightforward code waits for a later pass, it is because a bound shows that it cannot decide
+// the contact test (both said where they happen). In the kernels' own approximations, fused
+// multiply-adds (where the lanes have them) only change how near the bounds the errors come.
 
 #include <cfloat>
 #include <cstdint>
@@ -312,10 +313,10 @@ Distance<L> DistanceOf(typename L::D squared)
 
 // The lanes that stand so far apart that they cannot touch A and d cannot be 0, whatever the
 // roundings of d: the separation then leaves rho and d to a later pass, where the square root
-// keeps no long chain of steps waiting. With rho >= 2^-126, a float of full precision,
-// d > sqrt(squared) L (1 - 2^-22.9); and contact^2 < squared ApartScale, with the roundings of
-// both products, gives contact < sqrt(squared) L (1 - 2^-21 + 2^-50). NaN fails the tests; an
-// infinite square passes them, rightly, for d is then beyond every contact distance.
+// keeps no long chain of steps waiting. With rho >= 2^-126 (squared >= NormalSquare), a float of
+// full precision, d > sqrt(squared) L (1 - 2^-22.9); and contact^2 < squared ApartScale, with the
+// roundings of both products, gives contact < sqrt(squared) L (1 - 2^-21 + 2^-50). NaN fails the
+// tests; an infinite square passes them, rightly, for d is then beyond every contact distance.
 constexpr double ApartScale = LengthScale * LengthScale * (1 - 0x1p-20);
 constexpr double NormalSquare = 0x1p-252;
 
@@ -489,13 +490,13 @@ long long Recheck(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, const 
     return rechecked;
 }
 
-// One chunk's passes from `first`, with the previous chunk's additions along: the groups and
-// `stop` as Separate gives them. Adds to `fallbacks` the pairs that the straightforward code
+// One chunk's passes from `first`, with the previous chunk's additions along: `stop` and
+// `touched` as Separate gives them. Adds to `fallbacks` the pairs that the straightforward code
 // evaluated.
 template <class L, class Adder>
-int ChunkOf(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int first, int end,
-            Chunk<L>& chunk, Quotients<L>& quotients, Adder& additions, int& stop, bool& touched,
-            long long& fallbacks)
+void ChunkOf(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int first, int end,
+             Chunk<L>& chunk, Quotients<L>& quotients, Adder& additions, int& stop, bool& touched,
+             long long& fallbacks)
 {
     const int groups = Separate<L>(bodies, a, self, first, end, chunk, additions, stop, touched);
     Reductions<L>(chunk, groups, additions);
@@ -504,7 +505,6 @@ int ChunkOf(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int first, in
     additions.Rest();
     if (Pulls<L>(a, chunk, groups, quotients))
         fallbacks += Recheck<L>(bodies, a, first, chunk, groups, quotients);
-    return groups;
 }
 
 template <class L>
