@@ -162,7 +162,8 @@ TEST(PairKernel, TellsContactsWithinRoundingsOfTheContactDistance)
     std::mt19937 random(11);
     std::uniform_real_distribution<double> direction(0, 6.283185307179586);
     const auto mass = [&] {
-        return std::ldexp(1.0f + float(random() % 1024) / 1024, random() % 21 - 10);
+        return std::ldexp(1.0f + float(random() % 1024) / 1024,
+                          static_cast<int>(random() % 21) - 10);
     };
     // The contact distance in world units: half the sum of the masses' fourth roots.
     const auto root = [](float m) { return std::sqrt(std::sqrt(double(m))); };
