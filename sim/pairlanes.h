@@ -14,8 +14,12 @@
 // to one and the same float: libm's result lies in that interval, and narrowing is monotone, so
 // it narrows to that float too. A pair that fails the test is evaluated again by the
 // straightforward code. Everything else (differences, squares, square roots, products,
-// quotients, the contact test) is done in the same order and precision as there, and IEEE
-// arithmetic gives the same bits for it in every lane.
+// quotients, the contact test) rounds where it rounds there, and IEEE arithmetic gives the same
+// bits for it in every lane: where a fused multiply-add or a product by a folded constant stands
+// in for two operations, it is because the part it leaves out is exact, and where a step of the
+// straightforward code waits for a later pass, it is because a bound shows that it cannot decide
+// the contact test (both said where they happen). In the kernels' own approximations, fused
+// multiply-adds (where the lanes have them) only change how near the bounds the errors come.
 
 #include <cfloat>
 #include <cstdint>
@@ -26,110 +30,152 @@
 namespace {
 
 // Bounds on the kernels' errors together with libm's, and how they were found. The atan2 below
-// rounds once in its quotient (2^-53 relative), its polynomial is within 1.23 units of 2^-53, and
-// the sums of its result add a unit or two in the last place; libm's atan2 and sin and cos are
-// within a unit in the last place. scripts/kernelcheck compares every kernel with libm over
-// 8e7 pairs of dense and adversarial sets (grids, wide random sets, bearings on and near the axes
-// and near 0, the reduction's boundaries, signed zeros, tiny and huge distances and masses), with
-// subnormal numbers kept and flushed to zero: the largest errors it saw were 1/32 of AtanError
-// (2^-51, a unit in the last place of atan2 near pi) and 1/150 of PullTolerance, and none of its
-// pairs came out with other bits than libm's. The step itself always runs with subnormal numbers
-// kept, whatever mode a library has left the processor in (sim/floatmode.h); the check in the
-// other mode shows that the kernels' rounding tests do not lean on it.
+// rounds once in its quotient (2^-53 relative), its polynomial is within 34 units of 2^-53 of
+// atan(u) (2^-49 in radians), and the sums of its result add a unit or two in the last place
+// (2^-51 near pi); libm's atan2 and sin and cos are within a unit in the last place. The pulls
+// add the error of eta, which is that of atan2, the cosine of eta taken as 1 (2^-45 of F at most)
+// and a few roundings. scripts/kernelcheck compares every kernel with libm over 8e7 pairs of
+// dense and adversarial sets (grids, wide random sets, bearings on and near the axes and near 0,
+// the reduction's boundaries, signed zeros, tiny and huge distances and masses), with subnormal
+// numbers kept and flushed to zero: the largest errors it saw were 1/8 of AtanError and 1/4 of
+// PullTolerance (the cosine, where the bearing's rounding is largest), and none of its pairs
+// came out with other bits than libm's. The step itself always runs with subnormal numbers kept,
+// whatever mode a library has left the processor in (sim/floatmode.h); the check in the other
+// mode shows that the kernels' rounding tests do not lean on it.
 //
 // |atan2 of a kernel - atan2 of libm|, in radians.
 constexpr double AtanError = 0x1p-46;
 // |F sin theta of a kernel - F sin theta of libm| as a share of 2 F, and the same for
-// -F cos theta: it covers the roundings and the error of eta, which is that of atan2.
+// -F cos theta.
 constexpr double PullTolerance = 0x1p-44;
 
-// pi as a sum of two doubles; its quarters are reached exactly by multiplying by powers of two,
-// and 3 pi / 4 within half a unit of 2^-52.
+// pi as a sum of two doubles, and how far the law's pi (AngleOffset) lies above pi.
 constexpr double PiHigh = 0x1.921fb54442d18p+1;
 constexpr double PiLow = 0x1.1a62633145c07p-53;
-constexpr double QuarterPiHigh = PiHigh / 4;
-constexpr double QuarterPiLow = PiLow / 4;
+constexpr double PiExcess = (AngleOffset - PiHigh) - PiLow;
+constexpr double QuarterPi = PiHigh / 4;
 // tan(pi / 8) and tan(3 pi / 8).
 constexpr double TanEighthPi = 0.41421356237309503;
 constexpr double TanThreeEighthsPi = 2.414213562373095;
 
-// atan(u) = u + u z P(z) with z = u^2, for |u| <= tan(pi / 8): P interpolates at 10 Chebyshev
-// points of z, which puts it within 1.23 units of 2^-53 of atan, as a share of atan
-// (`drovna-kernelcheck fit` makes it).
+// atan(u) = u + u z P(z) with z = u^2, for |u| <= tan(pi / 8): P interpolates at 9 Chebyshev
+// points of z, which puts it within 34 units of 2^-53 of atan, as a share of atan
+// (`drovna-kernelcheck fit 9` makes it).
 constexpr double Atan[] = {
-    -0x1.5555555555546p-2, 0x1.9999999990aap-3,  -0x1.2492491dd4b8p-3,  0x1.c71c6dd1cc846p-4,
-    -0x1.745c7f8462615p-4, 0x1.3b068f0027d6ap-4, -0x1.105e40fa8eff9p-4, 0x1.d5eb9c34a48eep-5,
-    -0x1.6f465b64849b6p-5, 0x1.74bea99339f0dp-6,
+    -0x1.55555555553a4p-2, 0x1.99999998d17aap-3, -0x1.249248aa7a9eap-3,
+    0x1.c71c382a9a596p-4,  -0x1.74563e0493fp-4,  0x1.3a9d98b622e96p-4,
+    -0x1.0c533ddf309adp-4, 0x1.a76e5302e1839p-5, -0x1.be2efdce67b97p-6,
 };
+constexpr int AtanTerms = sizeof Atan / sizeof Atan[0];
 
-// P(z) by Estrin's scheme: fewer dependent steps than Horner's.
-template <class D>
-D AtanPolynomial(D z)
+// P(z) by Horner's rule, the fewest operations: the passes below keep enough groups on the way
+// that its chain of dependent steps costs no time.
+template <class L>
+typename L::D AtanPolynomial(typename L::D z)
 {
-    const D z2 = z * z;
-    const D z4 = z2 * z2;
-    const D p03 = (Atan[0] + Atan[1] * z) + (Atan[2] + Atan[3] * z) * z2;
-    const D p47 = (Atan[4] + Atan[5] * z) + (Atan[6] + Atan[7] * z) * z2;
-    const D p89 = Atan[8] + Atan[9] * z;
-    return p03 + (p47 + p89 * z4) * z4;
+    typename L::D p = L::Splat(Atan[AtanTerms - 1]);
+    for (int k = AtanTerms - 2; k >= 0; --k) p = L::MulAdd(p, z, L::Splat(Atan[k]));
+    return p;
 }
 
-// atan2(a, b) for a and b that are floats, finite and not both zero. The quotient u is the one
-// rounding before the polynomial: a +- b is exact for floats within a factor of tan(3 pi / 8)
-// of each other.
+// atan2(a, b) for a and b that are floats, finite and not both zero, in two parts (the kernels
+// take them in passes of their own): the reduction to |u| <= tan(pi / 8), and the angle. The
+// quotient u is the one rounding before the polynomial: a +- b is exact for floats within a
+// factor of tan(3 pi / 8) of each other.
+//
+// The angle from the b axis is alpha = k pi / 4 + atan(u): k = 0 near it, 2 near the a axis, 1
+// between; `quarters` is k pi / 4. Behind (b < 0) the angle is pi - alpha.
 template <class L>
-typename L::D Atan2(typename L::D a, typename L::D b)
+struct Reduced {
+    typename L::D u, quarters;
+};
+
+template <class L>
+Reduced<L> Reduce(typename L::D a, typename L::D b)
 {
     using D = typename L::D;
     const D ua = L::Abs(a);
     const D ub = L::Abs(b);
-    // The angle from the b axis is alpha = k pi / 4 + atan(u): k = 0 near it, 2 near the a axis,
-    // 1 between; behind (b < 0) the angle is pi - alpha.
     const auto nearA = L::Greater(ua, ub * TanThreeEighthsPi);
     const auto nearB = L::LessEqual(ua, ub * TanEighthPi);
     const D u = L::Divide(L::Select(nearA, -ub, L::Select(nearB, ua, ua - ub)),
                           L::Select(nearA, ua, L::Select(nearB, ub, ua + ub)));
-    const D k = L::Select(nearA, L::Splat(2.0), L::Select(nearB, L::Splat(0.0), L::Splat(1.0)));
-    const auto behind = L::Less(b, L::Splat(0.0));
-    const D quarters = L::Select(behind, 4.0 - k, k);
-    const D v = L::Select(behind, -u, u);
+    const D quarters = L::Select(nearA, L::Splat(2 * QuarterPi),
+                                 L::Select(nearB, L::Splat(0.0), L::Splat(QuarterPi)));
+    return {u, quarters};
+}
+
+template <class L>
+typename L::D Angle(const Reduced<L>& reduced, typename L::D a, typename L::D b)
+{
+    using D = typename L::D;
+    const D u = reduced.u;
     const D z = u * u;
-    const D magnitude =
-        (quarters * QuarterPiHigh + v) + (quarters * QuarterPiLow + v * (z * AtanPolynomial(z)));
-    return L::CopySign(magnitude, a);
+    const D alpha = reduced.quarters + L::MulAdd(u * z, AtanPolynomial<L>(z), u);
+    // Behind takes b = -0 too: alpha is pi / 2 there, and so is pi - alpha.
+    return L::WithSign(L::WhereNegative(b, PiHigh - alpha, alpha), a);
+}
+
+template <class L>
+typename L::D Atan2(typename L::D a, typename L::D b)
+{
+    return Angle<L>(Reduce<L>(a, b), a, b);
 }
 
 // The bearing theta = phi + pi as libm's bits, where every double within AtanError of phi gives
-// one float: `vouched` holds the lanes where it does.
+// one float: `vouched` holds the lanes where it does. The sum s = phi + pi rounds once, by at most
+// 2^-51 below 2 pi, so the doubles within BearingMargin of s take in those within AtanError of
+// phi, each plus the law's pi as the straightforward code rounds it.
+constexpr double BearingMargin = AtanError + 0x1p-51;
+
 template <class L>
 typename L::F Bearing(typename L::D phi, typename L::FloatMask& vouched)
 {
-    const typename L::F low = L::ToFloat((phi - AtanError) + AngleOffset);
-    const typename L::F high = L::ToFloat((phi + AtanError) + AngleOffset);
-    vouched = L::Same(low, high);
+    const typename L::D s = phi + AngleOffset;
+    const typename L::F high = L::ToFloat(s + BearingMargin);
+    vouched = L::Same(L::ToFloat(s - BearingMargin), high);
     return high;
 }
 
 // F sin theta and -F cos theta before narrowing, with F = G p / d^2, for a pair whose offsets are
 // x = xa - xb and y = yb - ya, rho = |(x, y)|, and phi = atan2(x, y), theta = the float bearing.
-// Then theta = pi + phi + eta, with eta tiny (the bearing's own rounding and that of pi), and
-// with sin phi = x / rho and cos phi = y / rho:
+// Then theta = pi + phi + eta, with eta tiny (the bearing's own rounding and the law's pi's excess
+// over pi), and with sin phi = x / rho and cos phi = y / rho:
 // F sin theta = -F (x cos eta + y sin eta) / rho, -F cos theta = F (y cos eta - x sin eta) / rho.
-// |eta| < 2.5e-7, so cos eta = 1 - eta^2 / 2 and sin eta = eta to far below 2^-53.
+// |eta| < 2.4e-7, so sin eta = eta to far below 2^-53, and cos eta = 1 within 2^-45: that much
+// of PullTolerance goes to leaving the cosine out.
 template <class L>
 struct Forces {
     typename L::D fx, fy, f;
 };
 
+// eta for phi and its bearing theta. theta - (phi + AngleOffset - PiExcess) is exact, the two being
+// that near; the two roundings of that sum, 2^-51 each at most, are left out.
+template <class L>
+typename L::D Eta(typename L::D phi, typename L::F theta)
+{
+    return L::Widen(theta) - ((phi + AngleOffset) - PiExcess);
+}
+
+// F / rho = G p / (d^2 rho), which turns the offsets into the pull.
+template <class L>
+typename L::D Strength(typename L::F p, typename L::D d, typename L::D rho)
+{
+    return L::Divide(Gravity * L::Widen(p), (d * d) * rho);
+}
+
+template <class L>
+Forces<L> Pull(typename L::D x, typename L::D y, typename L::D rho, typename L::D strength,
+               typename L::D eta)
+{
+    return {strength * L::NegMulSub(y, eta, x), strength * L::NegMulAdd(x, eta, y), strength * rho};
+}
+
 template <class L>
 Forces<L> ForcesFrom(typename L::D x, typename L::D y, typename L::D rho, typename L::D d,
                      typename L::F p, typename L::D phi, typename L::F theta)
 {
-    using D = typename L::D;
-    const D eta = ((L::Widen(theta) - PiHigh) - phi) - PiLow;
-    const D cosEta = 1.0 - 0.5 * (eta * eta);
-    const D k = L::Divide(Gravity * L::Widen(p), (d * d) * rho);
-    return {-(k * (x * cosEta + y * eta)), k * (y * cosEta - x * eta), k * rho};
+    return Pull<L>(x, y, rho, Strength<L>(p, d, rho), Eta<L>(phi, theta));
 }
 
 // A force component as libm's float, where every double within the tolerance of it narrows to
@@ -147,18 +193,27 @@ typename L::F Component(typename L::D value, typename L::D tolerance,
     return high;
 }
 
-// A turn's pairs go by chunks of this many groups, in short passes with no step of one group
-// waiting for another's: the processor then has many groups on the way at once. The additions
-// to the velocity, which must come one after the other, go along with the next chunk's pulls.
+// A turn's pairs go by chunks of this many groups through a few passes, each of which takes its
+// inputs from the ones before. No group waits for another, but the processor holds only so many
+// steps that wait for the steps before them: a pass with long chains of steps fills up with the
+// waiting steps of a few groups, where short passes keep many groups on the way at once (with
+// atan2 in one pass, and the bearing and the strength in the pass of the pulls, a pair took a
+// quarter longer). The additions to the velocity, which must come one after the other, go along
+// with the next chunk's passes.
 constexpr int ChunkGroups = 32;
 
 // A chunk's pairs on their way through the passes.
 template <class L>
 struct Chunk {
-    typename L::D x[ChunkGroups], y[ChunkGroups], rho[ChunkGroups], d[ChunkGroups];
-    typename L::D phi[ChunkGroups];
-    // The lanes of each group that B pulls, and those the straightforward code must evaluate.
+    typename L::D x[ChunkGroups], y[ChunkGroups], squared[ChunkGroups];
+    typename L::D rho[ChunkGroups], d[ChunkGroups];
+    Reduced<L> reduced[ChunkGroups];
+    typename L::D phi[ChunkGroups], eta[ChunkGroups], strength[ChunkGroups];
+    typename L::F theta[ChunkGroups];
+    // The lanes of each group that B pulls, those whose bearing is libm's, and those the
+    // straightforward code must evaluate.
     int pulled[ChunkGroups];
+    int bearing[ChunkGroups];
     int recheck[ChunkGroups];
 };
 
@@ -169,24 +224,106 @@ struct Quotients {
     float xy[2 * ChunkGroups * L::Width];
 };
 
-// The separation of A and the group of bodies from j, and which of the group's lanes touch A,
-// exactly as the straightforward code computes them.
+// The previous chunk's quotients, all of a chunk, on their way into the velocity along the next
+// chunk's first four passes: each addition waits for the one before, and a long run of them in
+// one pass fills the processor with waiting steps. Each group of each of those passes takes a
+// quarter of a group's quotients, or, in groups of fewer than four lanes, the separation takes a
+// whole group's; what a short chunk leaves goes in at the end of the passes.
 template <class L>
-struct GroupSeparation {
-    typename L::D x, across, rho, d;
-    int touching;
+class Additions {
+public:
+    Additions(typename L::Sum& velocity, const Quotients<L>& quotients)
+        : velocity(velocity), xy(quotients.xy), end(quotients.xy + 2 * ChunkGroups * L::Width)
+    {
+    }
+
+    template <int Pass>
+    void Next()
+    {
+        constexpr int Count = L::Width >= 4 ? L::Width / 4 : Pass == 0 ? L::Width : 0;
+        L::AddPairs(velocity, xy, Count);
+        xy += 2 * Count;
+    }
+    void Rest()
+    {
+        L::AddPairs(velocity, xy, static_cast<int>(end - xy) / 2);
+        xy = end;
+    }
+
+private:
+    typename L::Sum& velocity;
+    const float* xy;
+    const float* end;
+};
+
+// A turn's first chunk has no quotients before it to add.
+struct NoAdditions {
+    template <int Pass>
+    void Next()
+    {
+    }
+    void Rest() {}
+};
+
+// Runs step(group) for the groups that anything pulls: for the others (A itself, a body on A's
+// point) atan2 and the strength would divide by zero. Additions go on with every group.
+template <int Pass, class L, class Adder, class Step>
+void ForPulledGroups(const Chunk<L>& chunk, int groups, Adder& additions, Step step)
+{
+    for (int group = 0; group < groups; ++group) {
+        additions.template Next<Pass>();
+        if (chunk.pulled[group]) step(group);
+    }
+}
+
+// The offsets of A and the group of bodies from j, the square of their distance, exactly as the
+// straightforward code computes them, and the distance at which the two touch, in metres.
+template <class L>
+struct GroupOffsets {
+    typename L::D x, y, squared, contact;
 };
 
 template <class L>
-GroupSeparation<L> Separation(const PAIRARRAYS& bodies, const PAIRBODY& a, int j, int lanes)
+GroupOffsets<L> Offsets(const PAIRARRAYS& bodies, const PAIRBODY& a, int j)
 {
     using D = typename L::D;
     const D x = L::Widen(L::Splat(a.x) - L::Load(bodies.x + j));
-    const D across = L::Widen(L::Splat(a.y) - L::Load(bodies.y + j));
-    const D rho = L::Sqrt(x * x + across * across);
-    const D d = L::Widen(L::Narrow(L::Widen(L::Narrow(rho)) * LengthScale));
-    const D contact = (L::Splat(a.root) + L::Load(bodies.root + j)) * LengthScale * ContactFactor;
-    return {x, across, rho, d, lanes & L::Bits(L::GreaterEqual(contact, d))};
+    const D y = L::Widen(L::Load(bodies.y + j) - L::Splat(a.y));
+    // The squares of floats are exact in double, so the fused sum rounds once, as the sum does.
+    const D squared = L::MulAdd(x, x, y * y);
+    // Halving is exact for these sums, which stay far from the subnormal numbers: the product by
+    // half the scale is the two products.
+    const D contact = (L::Splat(a.root) + L::Load(bodies.root + j)) * (LengthScale * ContactFactor);
+    return {x, y, squared, contact};
+}
+
+// rho and d = rho L as floats, exactly as the straightforward code computes them.
+template <class L>
+struct Distance {
+    typename L::D rho, d;
+};
+
+template <class L>
+Distance<L> DistanceOf(typename L::D squared)
+{
+    const typename L::D rho = L::Sqrt(squared);
+    return {rho, L::Widen(L::Narrow(L::Widen(L::Narrow(rho)) * LengthScale))};
+}
+
+// The lanes that stand so far apart that they cannot touch A and d cannot be 0, whatever the
+// roundings of d: the separation then leaves rho and d to a later pass, where the square root
+// keeps no long chain of steps waiting. With rho >= 2^-126 (squared >= NormalSquare), a float of
+// full precision, d > sqrt(squared) L (1 - 2^-22.9); and contact^2 < squared ApartScale, with the
+// roundings of both products, gives contact < sqrt(squared) L (1 - 2^-21 + 2^-50). NaN fails the
+// tests; an infinite square passes them, rightly, for d is then beyond every contact distance.
+constexpr double ApartScale = LengthScale * LengthScale * (1 - 0x1p-20);
+constexpr double NormalSquare = 0x1p-252;
+
+template <class L>
+int Apart(const GroupOffsets<L>& offsets)
+{
+    return L::Bits(L::And(L::Less(offsets.contact * offsets.contact, offsets.squared * ApartScale),
+                          L::GreaterEqual(offsets.squared, L::Splat(NormalSquare))));
 }
 
 // The lanes of the groups of a range of `pairs` bodies from `first`: all of them but those past
@@ -213,29 +350,34 @@ private:
     int groups, last, selfGroup, selfLane;
 };
 
-// The separations and the contact test of a chunk's groups from `first`. Returns the groups up
-// to the one with the first touching body, if any; `stop` is then that body, else the end of the
-// chunk.
-template <class L>
+// The offsets and the contact test of a chunk's groups from `first`, with rho and d where bodies
+// stand near A. Returns the groups up to the one with the first touching body, if any; `stop` is
+// then that body, else the end of the chunk.
+template <class L, class Adder>
 int Separate(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int first, int end,
-             Chunk<L>& chunk, int& stop, bool& touched)
+             Chunk<L>& chunk, Adder& additions, int& stop, bool& touched)
 {
     constexpr int Width = L::Width;
     const int pairs = end - first < ChunkGroups * Width ? end - first : ChunkGroups * Width;
     const GroupLanes<Width> lanes(self, first, pairs);
     for (int group = 0; group < lanes.Groups(); ++group) {
+        additions.template Next<0>();
         const int j = first + group * Width;
-        const GroupSeparation<L> separation = Separation<L>(bodies, a, j, lanes.Of(group));
-        const int touching = separation.touching;
+        const GroupOffsets<L> offsets = Offsets<L>(bodies, a, j);
+        chunk.x[group] = offsets.x;
+        chunk.y[group] = offsets.y;
+        chunk.squared[group] = offsets.squared;
+        const int valid = lanes.Of(group);
+        if ((Apart<L>(offsets) & valid) == valid) {
+            chunk.pulled[group] = valid;
+            continue;
+        }
+        // Near A, on its point or beyond the shortcut's reach: as the straightforward code.
+        const Distance<L> distance = DistanceOf<L>(offsets.squared);
+        const int touching = valid & L::Bits(L::GreaterEqual(offsets.contact, distance.d));
         // Bodies at A's own point do not pull it, and none after the first that touches it.
-        const int before = touching ? (touching & -touching) - 1 : lanes.Of(group);
-        chunk.pulled[group] =
-            before & lanes.Of(group) & L::Bits(L::NotEqual(separation.d, L::Splat(0.0)));
-        chunk.x[group] = separation.x;
-        // yb - ya, but for the sign of a zero, which leaves atan2 and the pulls as they are.
-        chunk.y[group] = -separation.across;
-        chunk.rho[group] = separation.rho;
-        chunk.d[group] = separation.d;
+        const int before = touching ? (touching & -touching) - 1 : valid;
+        chunk.pulled[group] = before & valid & L::Bits(L::NotEqual(distance.d, L::Splat(0.0)));
         if (touching) {
             stop = j + __builtin_ctz(touching);
             touched = true;
@@ -247,64 +389,84 @@ int Separate(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int first, i
     return lanes.Groups();
 }
 
-// atan2 of the groups that anything pulls: for the others (A itself, a body on A's point) it
-// would divide by zero.
-template <class L>
-void Bearings(Chunk<L>& chunk, int groups)
+// atan2's reduction for the chunk's groups.
+template <class L, class Adder>
+void Reductions(Chunk<L>& chunk, int groups, Adder& additions)
 {
-    for (int group = 0; group < groups; ++group)
-        if (chunk.pulled[group]) chunk.phi[group] = Atan2<L>(chunk.x[group], chunk.y[group]);
+    ForPulledGroups<1>(chunk, groups, additions, [&](int group) {
+        chunk.reduced[group] = Reduce<L>(chunk.x[group], chunk.y[group]);
+    });
 }
 
-// The pulls of the chunk's groups into `quotients`. Meanwhile the previous chunk's quotients,
-// `earlier` of them, are added to the velocity: one after the other, they would keep the
-// processor waiting. Returns whether any pull is left to the straightforward code.
-template <class L>
-bool Pulls(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, Chunk<L>& chunk, int groups,
-           Quotients<L>& quotients, const Quotients<L>& previous, int earlier,
-           typename L::Sum& velocity)
+// And its angle; and rho and d, which the separation leaves to this pass: beside the
+// polynomial, the square root costs little.
+template <class L, class Adder>
+void Angles(Chunk<L>& chunk, int groups, Adder& additions)
 {
+    ForPulledGroups<2>(chunk, groups, additions, [&](int group) {
+        chunk.phi[group] = Angle<L>(chunk.reduced[group], chunk.x[group], chunk.y[group]);
+        const Distance<L> distance = DistanceOf<L>(chunk.squared[group]);
+        chunk.rho[group] = distance.rho;
+        chunk.d[group] = distance.d;
+    });
+}
+
+// The strengths of the groups' pulls, their bearings as floats and eta.
+template <class L, class Adder>
+void Strengths(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, Chunk<L>& chunk, int groups,
+               Adder& additions)
+{
+    using F = typename L::F;
+    const F ma = L::Splat(a.mass);
+    ForPulledGroups<3>(chunk, groups, additions, [&](int group) {
+        const F p =
+            L::Narrow(L::Widen(ma * L::Load(bodies.mass + first + group * L::Width)) * MassScale);
+        chunk.strength[group] = Strength<L>(p, chunk.d[group], chunk.rho[group]);
+        typename L::FloatMask vouched;
+        chunk.theta[group] = Bearing<L>(chunk.phi[group], vouched);
+        chunk.bearing[group] = L::Bits(vouched);
+        chunk.eta[group] = Eta<L>(chunk.phi[group], chunk.theta[group]);
+    });
+}
+
+// The pulls of the chunk's groups into `quotients`. Returns whether any pull is left to the
+// straightforward code.
+template <class L>
+bool Pulls(const PAIRBODY& a, Chunk<L>& chunk, int groups, Quotients<L>& quotients)
+{
+    using D = typename L::D;
     using F = typename L::F;
     constexpr int Width = L::Width;
     const F ma = L::Splat(a.mass);
-    int added = 0;
     int rechecks = 0;
     for (int group = 0; group < groups; ++group) {
-        if (added + Width <= earlier) {
-            L::AddPairs(velocity, previous.xy + 2 * added, Width);
-            added += Width;
-        }
         float* xy = quotients.xy + 2 * group * Width;
         const int pulled = chunk.pulled[group];
         chunk.recheck[group] = 0;
         if (!pulled) {
-            L::StorePairs(xy, L::Splat(-0.0f), L::Splat(-0.0f));
+            L::StorePairs(xy, L::NoPulls());
             continue;
         }
-        const F p =
-            L::Narrow(L::Widen(ma * L::Load(bodies.mass + first + group * Width)) * MassScale);
-        typename L::FloatMask bearing, vouchedX, vouchedY;
-        const F theta = Bearing<L>(chunk.phi[group], bearing);
-        const Forces<L> forces = ForcesFrom<L>(chunk.x[group], chunk.y[group], chunk.rho[group],
-                                               chunk.d[group], p, chunk.phi[group], theta);
-        const typename L::D tolerance = forces.f * (2 * PullTolerance);
+        const D rho = chunk.rho[group];
+        const D strength = chunk.strength[group];
+        const Forces<L> forces =
+            Pull<L>(chunk.x[group], chunk.y[group], rho, strength, chunk.eta[group]);
+        // F 2 PullTolerance, with the product by a power of two taken first.
+        const D tolerance = strength * (rho * (2 * PullTolerance));
+        typename L::FloatMask vouchedX, vouchedY;
         const F fx = Component<L>(forces.fx, tolerance, vouchedX);
         const F fy = Component<L>(forces.fy, tolerance, vouchedY);
         // Forces of 0, beyond Ordinary or NaN (from values beyond the floats, which the vector
         // lanes do not clamp) are left to libm.
-        const int ordinary = L::Bits(
-            L::And(L::Less(L::Splat(0.0), forces.f), L::Less(forces.f, L::Splat(Ordinary))));
-        const int vouched = L::Bits(L::And(L::And(bearing, vouchedX), vouchedY)) & ordinary;
+        const int ordinary =
+            L::Bits(L::And(L::Less(L::Splat(0.0), tolerance),
+                           L::Less(tolerance, L::Splat(Ordinary * (2 * PullTolerance)))));
+        const int vouched = L::Bits(L::And(vouchedX, vouchedY)) & chunk.bearing[group] & ordinary;
         chunk.recheck[group] = pulled & ~vouched;
         rechecks |= chunk.recheck[group];
-        const F ax = L::DivideFloats(fx, ma);
-        const F ay = L::DivideFloats(fy, ma);
-        if (pulled == (1 << Width) - 1)
-            L::StorePairs(xy, ax, ay);
-        else
-            L::StorePairs(xy, L::Keep(pulled, ax, -0.0f), L::Keep(pulled, ay, -0.0f));
+        const typename L::Pairs quotient = L::DividePairs(fx, fy, ma);
+        L::StorePairs(xy, pulled == (1 << Width) - 1 ? quotient : L::KeepPulled(pulled, quotient));
     }
-    L::AddPairs(velocity, previous.xy + 2 * added, earlier - added);
     return rechecks != 0;
 }
 
@@ -327,6 +489,23 @@ long long Recheck(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, const 
     return rechecked;
 }
 
+// One chunk's passes from `first`, with the previous chunk's additions along: `stop` and
+// `touched` as Separate gives them. Adds to `fallbacks` the pairs that the straightforward code
+// evaluated.
+template <class L, class Adder>
+void ChunkOf(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int first, int end,
+             Chunk<L>& chunk, Quotients<L>& quotients, Adder& additions, int& stop, bool& touched,
+             long long& fallbacks)
+{
+    const int groups = Separate<L>(bodies, a, self, first, end, chunk, additions, stop, touched);
+    Reductions<L>(chunk, groups, additions);
+    Angles<L>(chunk, groups, additions);
+    Strengths<L>(bodies, a, first, chunk, groups, additions);
+    additions.Rest();
+    if (Pulls<L>(a, chunk, groups, quotients))
+        fallbacks += Recheck<L>(bodies, a, first, chunk, groups, quotients);
+}
+
 template <class L>
 int PullRangeOf(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
                 long long& fallbacks)
@@ -338,21 +517,20 @@ int PullRangeOf(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2&
     typename L::Sum sum = L::StartSum(velocity);
     Chunk<L> chunk;
     Quotients<L> quotients[2];
-    int earlier = 0;
-    int stop = end;
-    for (int first = begin, turn = 0; first < end; first += ChunkGroups * Width, turn ^= 1) {
-        bool touched;
-        const int groups = Separate<L>(bodies, a, self, first, end, chunk, stop, touched);
-        Bearings<L>(chunk, groups);
-        if (Pulls<L>(bodies, a, first, chunk, groups, quotients[turn], quotients[turn ^ 1], earlier,
-                     sum))
-            fallbacks += Recheck<L>(bodies, a, first, chunk, groups, quotients[turn]);
-        earlier = stop - first;
-        if (touched || stop == end) {
-            L::AddPairs(sum, quotients[turn].xy, earlier);
-            break;
-        }
+    int stop;
+    bool touched;
+    NoAdditions none;
+    ChunkOf<L>(bodies, a, self, begin, end, chunk, quotients[0], none, stop, touched, fallbacks);
+    int first = begin;
+    int latest = 0;
+    while (!touched && stop < end) {
+        Additions<L> additions(sum, quotients[latest]);
+        first += ChunkGroups * Width;
+        latest ^= 1;
+        ChunkOf<L>(bodies, a, self, first, end, chunk, quotients[latest], additions, stop, touched,
+                   fallbacks);
     }
+    L::AddPairs(sum, quotients[latest].xy, stop - first);
     velocity = L::EndSum(sum);
     return stop;
 }

@@ -27,9 +27,12 @@ struct ScalarLanes {
     static F Narrow(D v) { return ::Narrow(v); }
     static D Sqrt(D v) { return std::sqrt(v); }
     static D Abs(D v) { return std::fabs(v); }
-    static D CopySign(D magnitude, D sign) { return std::copysign(magnitude, sign); }
+    static D WithSign(D magnitude, D sign) { return std::copysign(magnitude, sign); }
+    // Unfused: the kernel for every processor has no fused multiply-add to call.
+    static D MulAdd(D a, D b, D c) { return a * b + c; }
+    static D NegMulAdd(D a, D b, D c) { return c - a * b; }
+    static D NegMulSub(D a, D b, D c) { return -(a * b) - c; }
     static D Divide(D a, D b) { return a / b; }
-    static F DivideFloats(F a, F b) { return a / b; }
     static bool Less(D a, D b) { return a < b; }
     static bool LessEqual(D a, D b) { return a <= b; }
     static bool Greater(D a, D b) { return a > b; }
@@ -47,6 +50,8 @@ struct ScalarLanes {
         std::memcpy(&result, &chosen, sizeof result);
         return result;
     }
+    // a where v's sign bit is set, else b.
+    static D WhereNegative(D v, D a, D b) { return Select(std::signbit(v), a, b); }
     static int Bits(bool m) { return m; }
     using FloatMask = bool;
     static bool Same(F a, F b)
@@ -57,10 +62,18 @@ struct ScalarLanes {
         return u == v;
     }
     static bool And(bool a, bool b) { return a && b; }
-    static void StorePairs(float* out, F x, F y)
+
+    // The pair's x and y, as a turn's velocity takes them in.
+    struct Pairs {
+        float x, y;
+    };
+    static Pairs DividePairs(F x, F y, F m) { return {x / m, y / m}; }
+    static Pairs NoPulls() { return {-0.0f, -0.0f}; }
+    static Pairs KeepPulled(int lanes, Pairs v) { return lanes ? v : NoPulls(); }
+    static void StorePairs(float* out, Pairs v)
     {
-        out[0] = x;
-        out[1] = y;
+        out[0] = v.x;
+        out[1] = v.y;
     }
 
     // A velocity that pulls are added to.
@@ -76,8 +89,6 @@ struct ScalarLanes {
             sum.y += pairs[2 * k + 1];
         }
     }
-    // The value where the lane is among `lanes`, else `other`.
-    static F Keep(int lanes, F v, float other) { return lanes ? v : other; }
 };
 
 }  // namespace

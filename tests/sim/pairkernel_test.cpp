@@ -140,6 +140,41 @@ TEST(PairKernel, StopsAtTheFirstTouchingBody)
     }
 }
 
+// Bodies a few roundings inside and outside the contact distance: along the axes every float
+// next to it, and in other directions distances a rounding apart. There the kernels' shortcut
+// for bodies far apart from A gives way to the straightforward contact test: every range from
+// one of them on stops where the straightforward code stops.
+TEST(PairKernel, TellsContactsWithinRoundingsOfTheContactDistance)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> direction(0, 6.283185307179586);
+    const auto mass = [&] {
+        return std::ldexp(1.0f + float(random() % 1024) / 1024,
+                          static_cast<int>(random() % 21) - 10);
+    };
+    // The contact distance in world units: half the sum of the masses' fourth roots.
+    const auto root = [](float m) { return std::sqrt(std::sqrt(double(m))); };
+    for (int set = 0; set < 24; ++set) {
+        const float ma = mass(), mb = mass();
+        SCOPED_TRACE(testing::Message() << "masses " << ma << " and " << mb);
+        const double reach = 0.5 * (root(ma) + root(mb));
+        std::vector<Point> points = {{0, 0, ma}};
+        float axis = float(reach);
+        for (int k = 0; k < 64; ++k) axis = std::nextafter(axis, 0.0f);
+        for (int k = -64; k < 64; ++k, axis = std::nextafter(axis, INFINITY)) {
+            points.push_back(k % 2 ? Point{axis, 0, mb} : Point{0, -axis, mb});
+            const double r = reach * (1 + k * 0x1p-24), angle = direction(random);
+            points.push_back({float(r * std::sin(angle)), float(r * std::cos(angle)), mb});
+        }
+        const PAIRBODIES bodies = Bodies(points);
+        for (const PAIRKERNEL kernel : RunnableKernels()) {
+            SCOPED_TRACE(KernelName(kernel));
+            for (int begin = 1; begin < bodies.Count(); ++begin)
+                ExpectStraightforward(kernel, bodies, 0, begin, bodies.Count());
+        }
+    }
+}
+
 // Where no float is near enough to the kernels' own results, libm decides: for a bearing close
 // to 0, and for a sine or cosine of the bearing close to 0 (offsets on an axis).
 TEST(PairKernel, LeavesToLibmWhatItCannotVouchFor)

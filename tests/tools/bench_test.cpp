@@ -413,6 +413,37 @@ TEST_F(BenchTest, InterruptAndTerminateEndItAtOnce)
     }
 }
 
+// One line for every kernel the processor runs, in their order, and none for another: the
+// times per pair of its divisions and of a turn's additions. No scenario is read, no body printed.
+TEST_F(BenchTest, FloorsNameEveryKernelTheProcessorRunsAndNoOther)
+{
+    const Outcome outcome = RunBench({"--floors"}, "not a scenario\n");
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    std::istringstream lines(outcome.err);
+    std::string line;
+    for (const PAIRKERNEL kernel : RunnableKernels()) {
+        SCOPED_TRACE(NameOf(kernel));
+        ASSERT_TRUE(std::getline(lines, line));
+        char name[16] = "";
+        double divisions = 0, additions = 0;
+        int end = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(),
+                              "drovna-bench: %15s kernel: square roots and divisions %lf ns per "
+                              "pair, ordered additions %lf ns per pair%n",
+                              name, &divisions, &additions, &end),
+                  3)
+            << line;
+        EXPECT_EQ(end, static_cast<int>(line.size())) << line;
+        EXPECT_STREQ(name, NameOf(kernel));
+        EXPECT_GT(divisions, 0);
+        EXPECT_LT(divisions, 1000);
+        EXPECT_GT(additions, 0);
+        EXPECT_LT(additions, 1000);
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << line;
+}
+
 // The usage goes to standard output and names every option; the bench reads no scenario then.
 TEST_F(BenchTest, HelpPrintsTheUsageAndEndsWithStatusZero)
 {
@@ -423,7 +454,7 @@ TEST_F(BenchTest, HelpPrintsTheUsageAndEndsWithStatusZero)
     for (const char* option :
          {"--steps N", "--random N", "--seed S", "--layout grid|screen", "--root DIR",
           "--reference", "--threads T", "--kernel auto|scalar|vector|wide", "--algebraic", "--draw",
-          "--frames F", "--uncached", "--check-finite", "--help"})
+          "--frames F", "--uncached", "--check-finite", "--floors", "--help"})
         EXPECT_NE(outcome.out.find(std::string("\n  ") + option + " "), std::string::npos)
             << option;
     EXPECT_EQ(RunBench({"--steps", "3", "--help"}, "").out, outcome.out);
@@ -463,6 +494,8 @@ TEST_F(BenchTest, BadInputIsNamedAndEndsWithStatusTwo)
         {{"--reference", "--kernel", "scalar"}, "", "--kernel goes with the parallel pass"},
         {{"--algebraic", "--kernel", "auto"}, "", "--kernel goes with the parallel pass"},
         {{"--algebraic", "--frames", "1"}, "", "--algebraic goes without"},
+        {{"--floors", "--steps", "2"}, "", "--floors goes alone"},
+        {{"--random", "5", "--floors"}, "", "--floors goes alone"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named);

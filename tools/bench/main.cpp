@@ -15,6 +15,7 @@
 #include <string>
 
 #include "algebraic.h"
+#include "floors.h"
 #include "media/velkorn.h"
 #include "options.h"
 #include "scenario.h"
@@ -197,6 +198,19 @@ void Run(const BenchOptions& options, const std::vector<BODY>& bodies)
     SDL_Quit();
 }
 
+// For every kernel the processor runs.
+void ReportFloors()
+{
+    for (const PAIRKERNEL kernel : Kernels) {
+        if (!Supported(kernel)) continue;
+        const FLOORS floors = FloorsOf(kernel);
+        std::fprintf(stderr,
+                     "drovna-bench: %s kernel: square roots and divisions %.3g ns per pair, "
+                     "ordered additions %.3g ns per pair\n",
+                     NameOf(kernel), floors.divisions, floors.additions);
+    }
+}
+
 void RunAlgebraic(const BenchOptions& options, const std::vector<BODY>& bodies)
 {
     ALGEBRAIC system(bodies);
@@ -221,6 +235,10 @@ int main(int argc, char** argv)
         options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help) {
             std::fputs(Usage, stdout);
+            return 0;
+        }
+        if (options.floors) {
+            ReportFloors();
             return 0;
         }
         bodies = options.random ? RandomScenario(*options.random, options.seed, options.layout)

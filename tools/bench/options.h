@@ -44,6 +44,8 @@ struct BenchOptions {
     bool uncached = false;
     // Stop at the first step after which a body holds a value that is not finite.
     bool checkFinite = false;
+    // Measure what bounds each kernel's time per pair from below, and nothing else.
+    bool floors = false;
     // Print the usage and do nothing else.
     bool help = false;
 };
