@@ -310,7 +310,7 @@ int main(int argc, char** argv)
     const long long number = count > 1 ? Positive(words[1].c_str()) : 1;
     // The fit goes to 40 terms: far more than double precision needs.
     if (count >= 1 && count <= 2 && words[0] == "fit" && number > 0 && number <= 40)
-        return Fit(count > 1 ? static_cast<int>(number) : 10);
+        return Fit(count > 1 ? static_cast<int>(number) : std::size(Atan));
     std::size_t next = 2;
     const bool flush = next < count && words[next] == "flush";
     next += flush;
