@@ -149,8 +149,8 @@ Started::Started(const harness::XServer& x, const std::vector<std::string>& argv
                  const std::string& workdir, const std::vector<std::string>& env)
 {
     std::vector<std::string> settings = x.Environment();
-    // The program draws on the X server whatever driver this process uses.
-    settings.push_back("SDL_VIDEODRIVER=x11");
+    const std::vector<std::string> program = harness::ProgramSettings();
+    settings.insert(settings.end(), program.begin(), program.end());
     settings.insert(settings.end(), env.begin(), env.end());
     process = std::make_unique<harness::Process>(argv, settings, workdir, scratch.Path("stderr"));
 }

@@ -33,6 +33,21 @@ const bool Sanitized = true;
 const bool Sanitized = false;
 #endif
 
+std::vector<std::string> SoftwareRendering()
+{
+    return {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"};
+}
+
+std::vector<std::string> ProgramSettings()
+{
+    std::vector<std::string> settings = {"SDL_VIDEODRIVER=x11"};
+    if (Sanitized) {
+        const std::vector<std::string> software = SoftwareRendering();
+        settings.insert(settings.end(), software.begin(), software.end());
+    }
+    return settings;
+}
+
 bool Rgb::operator==(const Rgb& other) const
 {
     return r == other.r && g == other.g && b == other.b;
@@ -454,8 +469,7 @@ Drovna::Drovna(const std::vector<std::string>& env, const std::string& workdir,
     if (fd < 0) throw std::runtime_error("mkstemp failed");
     close(fd);
     stderrPath = pattern;
-    // The program always draws on the X server, whatever driver this process uses.
-    std::vector<std::string> settings = {"SDL_VIDEODRIVER=x11"};
+    std::vector<std::string> settings = ProgramSettings();
     settings.insert(settings.end(), env.begin(), env.end());
     std::vector<std::string> command = wrapper;
     command.push_back(DROVNA_BINARY);

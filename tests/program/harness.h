@@ -172,6 +172,16 @@ private:
 // of its own.
 extern const bool Sanitized;
 
+// On sdl12-compat, SDL 2's own software renderer and window framebuffer in place of its default,
+// Mesa's GL renderer on Xvfb (classic SDL ignores both): for the program under memcheck, where GL
+// runs dozens of times slower, and under the sanitizers, where Mesa's driver is unloaded before
+// LeakSanitizer reports the set-up it keeps, so that no suppression can name it.
+std::vector<std::string> SoftwareRendering();
+
+// The settings that the program under test runs with besides its caller's: it draws on the X
+// server whatever driver this process uses.
+std::vector<std::string> ProgramSettings();
+
 // Polls until the condition holds or the time is up; answers whether it held.
 bool WaitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds limit = std::chrono::seconds(20));

@@ -33,13 +33,10 @@ protected:
         ASSERT_GE(fd, 0);
         close(fd);
         log = pattern;
-        // On sdl12-compat, SDL 2 draws the frames with its own software renderer and window
-        // framebuffer, which classic SDL ignores: its default, Mesa's GL renderer on Xvfb, runs
-        // dozens of times slower under memcheck, so that a minute of use takes longer than the
-        // test may.
+        // A minute of use on Mesa's GL renderer would take longer than the test may.
         std::vector<std::string> environment = x.Environment();
-        environment.insert(environment.end(),
-                           {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"});
+        const std::vector<std::string> software = SoftwareRendering();
+        environment.insert(environment.end(), software.begin(), software.end());
         program = std::make_unique<Drovna>(
             environment, RepositoryRoot(),
             std::vector<std::string>{

@@ -91,6 +91,20 @@ protected:
         ASSERT_TRUE(added) << "the overlay never counted " << stars << " stars";
     }
 
+    // Whether the screen around (px, py) shows the star of this mass and nothing else: the star
+    // where it was added or a pixel or two away, where the little velocity that it takes on from
+    // the smoothed pointer (AddStar) carries it in a few seconds, more of them the slower the
+    // frames come.
+    static bool OnlyTheStar(const Image& screen, float mass, int px, int py)
+    {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const Image star = RenderStar(mass, px + dx, py + dy);
+                if (Mismatches(screen, star, {px - 112, py - 84, 250, 200}, 40) == 0) return true;
+            }
+        return false;
+    }
+
     // The star's lit box once the pointer image has moved away from it, into the screen's
     // bottom right-hand corner, where no test puts a star. (After follow mode SDL's idea of
     // where the pointer is lags behind by the warps, so it need not reach (1000, 740) itself.)
@@ -256,9 +270,7 @@ TEST_F(Session, FollowHidesThePointerAndMovesTheViewAndResetBringsItBack)
 
     x.Hold("f");
     // The pointer image is gone from the centre, where F holds the pointer.
-    EXPECT_TRUE(WaitFor([&] {
-        return Mismatches(x.Screenshot(), RenderStar(512, 512, 384), {400, 300, 250, 200}, 40) == 0;
-    }));
+    EXPECT_TRUE(WaitFor([&] { return OnlyTheStar(x.Screenshot(), 512, 512, 384); }));
     // F warps the pointer back to the centre after every move, so the mouse keeps moving right.
     const bool followed = WaitFor([&] {
         x.MoveMouse(712, 384);
