@@ -81,12 +81,12 @@ protected:
     // the smoothed pointer still trails the pointer by a fraction of a pixel, and a star takes
     // on 1/256 of that gap per step: a moment longer, and it starts all but at rest, instead of
     // drifting pixels away while a test looks at it.
-    void AddStar(const std::string& numberKey, int px, int py, int stars)
+    void AddStar(const std::string& numberKey, int px, int py, int stars, int cpf = 5)
     {
         Point(px, py);
         std::this_thread::sleep_for(300ms);
         x.Hold(numberKey);
-        const bool added = x.HoldButtonUntil(1, [&] { return Showing(Settled, stars, 5); });
+        const bool added = x.HoldButtonUntil(1, [&] { return Showing(Settled, stars, cpf); });
         x.Release(numberKey);
         ASSERT_TRUE(added) << "the overlay never counted " << stars << " stars";
     }
@@ -227,9 +227,13 @@ TEST_F(Session, FastRemoveTakesStarsAway)
 
 TEST_F(Session, TwoLargeStarsCloseTogetherMerge)
 {
-    AddStar("0", 480, 384, 1);
-    AddStar("0", 540, 384, 2);
-    EXPECT_TRUE(ShowsOverlay(Settled, 1, 5));
+    // One calculation a frame: the two fall together in about 200 steps, and so many frames take
+    // longer than a screenshot however fast the frames come (with SDL 2's software renderer,
+    // five calculations a frame went by between two screenshots now and then).
+    ASSERT_TRUE(x.HoldUntil("x", [&] { return CalculationsPerFrame() == 1; }));
+    AddStar("0", 480, 384, 1, 1);
+    AddStar("0", 540, 384, 2, 1);
+    EXPECT_TRUE(ShowsOverlay(Settled, 1, 1));
     EXPECT_EQ(program->Running(), true);
 }
 

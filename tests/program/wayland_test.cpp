@@ -96,6 +96,10 @@ TEST(Wayland, ShowsTheOverlayAndEndsOnAStopSignal)
     Weston weston;
     std::vector<std::string> environment = weston.Environment();
     environment.push_back("SDL_VIDEODRIVER=wayland");
+    // SDL 2 unloads its Wayland libraries when it quits, before LeakSanitizer looks for what they
+    // keep, so that no suppression can name them. The sandbox makes and frees the same objects
+    // on X, where the other tests look for its leaks.
+    if (Sanitized) environment.push_back("ASAN_OPTIONS=detect_leaks=0");
     Drovna program(environment);
     // Weston's screenshots show its own pointer, which no input has moved from the screen's
     // top left-hand corner, over the overlay's first two lines.
@@ -105,6 +109,6 @@ TEST(Wayland, ShowsTheOverlayAndEndsOnAStopSignal)
     EXPECT_TRUE(WaitFor([&] { return Mismatches(weston.Screenshot(), expected, unhidden) == 0; }))
         << "the overlay never showed";
     kill(program.Pid(), SIGTERM);
-    EXPECT_EQ(program.Wait(), 143);
+    EXPECT_EQ(program.Wait(), 143) << program.Stderr();
     EXPECT_EQ(program.Stderr().find("Error: "), std::string::npos) << program.Stderr();
 }
