@@ -114,11 +114,13 @@ void WarpPointerToCentre(const std::string& file, int line)
 }
 
 // While F is held the pointer is put back at the centre every step, so the smoothed pointer's
-// offset from the centre steers the view like a joystick.
+// offset from the centre steers the view like a joystick. Where no warp can put it there, the
+// mouse follows relative motion from the centre instead, until F is let go.
 void FollowMouse()
 {
     if (!Held(VK_HERE, SDLK_f)) {
         fpressed = false;
+        VekMouse.LetGo(VK_HERE);
         return;
     }
     if (!fpressed) {

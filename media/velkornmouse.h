@@ -17,8 +17,17 @@ public:
     bool operator()(const std::string& file, const int& line, int button) const;
 
     // Moves the system pointer so that SDL reports it at (x, y) of the screen, and lets SDL see
-    // the move at once: the next Update reads it. The snapshot itself changes only in Update.
+    // the move at once: the next Update reads it there, plus whatever the mouse moved since. To
+    // find out where a warp landed, it reads SDL's mouse state and pumps SDL's events, as
+    // often as it takes to land (a few times at most). Where no warp lands at all (a Wayland
+    // compositor lets no program move its pointer), it hides the pointer with the input grabbed
+    // until LetGo: SDL then follows the mouse's relative motion, and a warp puts SDL's pointer
+    // where it is asked to. The snapshot itself changes only in Update.
     void Warp(const std::string& file, const int& line, Uint16 x, Uint16 y);
+    // Gives the pointer back to the system after warps that had to follow relative motion:
+    // the pointer (still without pixels) and the grab as they were before. Does nothing
+    // otherwise.
+    void LetGo(const std::string& file, const int& line);
 
 private:
     struct POINT {
@@ -28,13 +37,25 @@ private:
     };
     // Where a warp there lands: where SDL reports the pointer once it has seen the move.
     static POINT Land(const POINT& request);
+    // Warps towards the target, each time corrected by the miss, until one lands on it or the
+    // tries are used up; whether one landed.
+    bool LandOn(const POINT& target);
+    // Starts the warps to the target afresh: asked for the target itself, a pixel for a pixel.
+    void Forget(const POINT& target);
 
     Uint8 buttons;
     int x;
     int y;
-    // The point the warps aim at and the warp that lands there, learned at the first warp to it.
+    // The point the warps aim at, the warp that landed there last, and how many pixels of a
+    // warp move the pointer one pixel as SDL reports it, on each axis.
     POINT aim;
     POINT request;
+    double carryX;
+    double carryY;
+    // Whether the warps follow relative motion, and the pointer and the grab from before.
+    bool relative;
+    int shownBefore;
+    SDL_GrabMode grabBefore;
 };
 
 #endif

@@ -22,6 +22,7 @@ void AppTest::SetUp()
     showvek = true;
     f1pressed = m1pressed = m3pressed = fpressed = false;
     mouse_x = mouse_y = 0;
+    VekMouse = VelkornMouse();
     CPF = 5;
     cpf = 5;
     Camera = CAMERA{};

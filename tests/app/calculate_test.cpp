@@ -364,6 +364,63 @@ TEST_F(Commands, FollowWithTheMouseAtRestHoldsTheView)
     EXPECT_GT(Camera.GetZoom(), zoom);  // only the position is held
 }
 
+// Warps that land in the mode's pixels, warps that sdl12-compat places in a large screen's pixels,
+// and no warp landing at all (Wayland), where the mouse follows relative motion: the same motion
+// of the mouse steers the view alike, the pointer put at the centre first from wherever it was,
+// and the view stands still once the mouse rests.
+TEST_F(Commands, FollowSteersAlikeWhereverWarpsLand)
+{
+    const struct {
+        const char* name;
+        std::function<fakesdl::MouseState(int, int)> landing;
+    } models[] = {
+        {"warps land", nullptr},
+        {"2560 x 1440", fakesdl::ScaledLanding(2560, 1440, false)},
+        {"3840 x 2160", fakesdl::ScaledLanding(3840, 2160, true)},
+        {"no warp lands", fakesdl::Unmoved},
+    };
+    std::vector<float> first;
+    for (const auto& model : models) {
+        SCOPED_TRACE(model.name);
+        TearDown();
+        SetUp();
+        fakesdl::warpLanding = model.landing;
+        fakesdl::mouse.x = 100;
+        fakesdl::mouse.y = 700;
+        Settle();
+        Press(SDLK_f);
+        std::vector<float> path;
+        for (int step = 0; step < 600; ++step) {
+            if (step > 0 && step <= 30) {
+                fakesdl::mouse.x += 6;
+                fakesdl::mouse.y -= 2;
+            }
+            Steps(1);
+            if (step == 0) {
+                EXPECT_EQ(mouse_x, 512.0f);
+                EXPECT_EQ(mouse_y, 384.0f);
+            }
+            float x, y;
+            Camera.GetPosition(x, y);
+            path.insert(path.end(), {x, y});
+        }
+        // Followed to the right and up, and then coming to rest as the smoothed pointer settles
+        // back at the centre.
+        const std::size_t last = path.size() - 2;
+        EXPECT_GT(path[last], path[0] + 10);
+        EXPECT_LT(path[last + 1], path[1] - 3);
+        EXPECT_NEAR(path[last], path[last - 2], 0.001);
+        EXPECT_NEAR(path[last + 1], path[last - 1], 0.001);
+        if (first.empty()) first = path;
+        EXPECT_EQ(path, first);
+
+        Lift(SDLK_f);
+        Steps(1);
+        EXPECT_FALSE(fakesdl::FollowsRelativeMotion());
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    }
+}
+
 // With cpf at 5.5 the step count CPF is 5: the per-step amounts are divided by 5, not by 5.5.
 TEST_F(Commands, ZoomAndSmoothingDivideByTheWholeNumberOfSteps)
 {

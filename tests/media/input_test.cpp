@@ -96,36 +96,142 @@ TEST_F(Mouse, WarpPutsThePointerWhereTheNextUpdateReadsIt)
     EXPECT_TRUE(mouse(Site, 7, 1));
 }
 
-// As sdl12-compat does on a 1920 x 1080 screen, which shows the 1024 x 768 mode scaled by 1.40625
-// between bars of 240 pixels: it reports the pointer in the mode's pixels but places a warp in
-// the screen's, so that a plain warp to (512, 384) lands at (193, 273). The mouse learns which
-// warp lands on the point, and the warps after it go there at once.
+// Every warp looks where it landed and corrects a miss, so that it lands on the point itself on
+// every screen that sdl12-compat scales to: a plain warp to (512, 384) lands at (193, 273) on
+// 1920 x 1080. The warp that landed is kept: the warps after it land at once.
 TEST_F(Mouse, WarpLandsOnThePointWhereWarpsLandElsewhere)
 {
     const struct {
-        const char* name;
-        double scale, left;
+        int width, height;
+        bool rounded;
+        // Where the mouse moves while the first warp lands, in the mode's pixels.
+        int movedX, movedY;
     } screens[] = {
-        {"1920 x 1080", 1.40625, 240}, {"2560 x 1440", 1.875, 320}, {"800 x 600", 0.78125, 0}};
+        {1920, 1080, false, 0, 0},   {1920, 1080, true, 0, 0},  {2560, 1440, false, 0, 0},
+        {2560, 1440, true, 0, 0},    {3840, 2160, false, 0, 0}, {3840, 2160, true, 0, 0},
+        {800, 600, false, 0, 0},     {800, 600, true, 0, 0},    {2560, 1440, false, 7, -5},
+        {3840, 2160, true, -30, 12}, {1024, 768, false, 4, 3},
+    };
     for (const auto& screen : screens) {
-        SCOPED_TRACE(screen.name);
+        SCOPED_TRACE(::testing::Message()
+                     << screen.width << " x " << screen.height
+                     << (screen.rounded ? ", rounded" : ", truncated") << ", moved by "
+                     << screen.movedX << ", " << screen.movedY);
         fakesdl::Reset();
-        fakesdl::warpLanding = [&screen](int x, int y) {
-            return fakesdl::MouseState{static_cast<int>((x - screen.left) / screen.scale),
-                                       static_cast<int>(y / screen.scale), 0};
+        const auto scaled = fakesdl::ScaledLanding(screen.width, screen.height, screen.rounded);
+        fakesdl::warpLanding = [&](int x, int y) {
+            fakesdl::MouseState landed = scaled(x, y);
+            if (fakesdl::warps == 1) {
+                landed.x += screen.movedX;
+                landed.y += screen.movedY;
+            }
+            return landed;
         };
         VelkornMouse mouse;
-        for (int warp = 0; warp < 3; ++warp) {
+        for (int warp = 0; warp < 4; ++warp) {
+            const int before = fakesdl::warps;
             mouse.Warp(Site, 1, 512, 384);
             mouse.Update(Site, 2);
-            EXPECT_NEAR(mouse.GetX(Site, 3), 512, 1) << "warp " << warp;
-            EXPECT_NEAR(mouse.GetY(Site, 4), 384, 1) << "warp " << warp;
+            EXPECT_EQ(mouse.GetX(Site, 3), 512) << "warp " << warp;
+            EXPECT_EQ(mouse.GetY(Site, 4), 384) << "warp " << warp;
+            if (warp > 0) {
+                EXPECT_EQ(fakesdl::warps - before, 1) << "warp " << warp;
+            }
         }
-        EXPECT_EQ(fakesdl::warps, 5);
+        EXPECT_FALSE(fakesdl::FollowsRelativeMotion());
         // Another point is learned afresh.
-        mouse.Warp(Site, 5, 100, 700);
+        mouse.Warp(Site, 5, 101, 700);
         mouse.Update(Site, 6);
-        EXPECT_NEAR(mouse.GetX(Site, 7), 100, 1);
-        EXPECT_NEAR(mouse.GetY(Site, 8), 700, 1);
+        EXPECT_EQ(mouse.GetX(Site, 7), 101);
+        EXPECT_EQ(mouse.GetY(Site, 8), 700);
+        EXPECT_FALSE(fakesdl::FollowsRelativeMotion());
     }
+}
+
+// The kept warp misses once the screen's scaling changes, or once the mouse moves between a warp
+// and the look at where it landed: the next warp lands on the point all the same.
+TEST_F(Mouse, KeptWarpThatMissesIsLearnedAnew)
+{
+    VelkornMouse mouse;
+    fakesdl::warpLanding = fakesdl::ScaledLanding(1920, 1080, false);
+    mouse.Warp(Site, 1, 512, 384);
+    for (const auto& change :
+         {fakesdl::ScaledLanding(3840, 2160, true), fakesdl::ScaledLanding(2560, 1440, false)}) {
+        fakesdl::warpLanding = change;
+        mouse.Warp(Site, 2, 512, 384);
+        mouse.Update(Site, 3);
+        EXPECT_EQ(mouse.GetX(Site, 4), 512);
+        EXPECT_EQ(mouse.GetY(Site, 5), 384);
+    }
+    int looks = 0;
+    fakesdl::onMouseRead = [&] {
+        if (++looks == 1) fakesdl::mouse.x += 9;
+    };
+    mouse.Warp(Site, 6, 512, 384);
+    fakesdl::onMouseRead = nullptr;
+    mouse.Update(Site, 7);
+    EXPECT_EQ(mouse.GetX(Site, 8), 512);
+    EXPECT_EQ(mouse.GetY(Site, 9), 384);
+    EXPECT_FALSE(fakesdl::FollowsRelativeMotion());
+}
+
+// Where no warp moves the pointer, as on Wayland, a warp tries a few times and then hides the
+// pointer with the input grabbed, in which SDL follows the mouse's relative motion from the
+// point of the warp; LetGo gives back the pointer and the grab as they were.
+TEST_F(Mouse, WhereNoWarpLandsTheMouseFollowsRelativeMotionUntilLetGo)
+{
+    for (const SDL_GrabMode grabbed : {SDL_GRAB_OFF, SDL_GRAB_ON}) {
+        SCOPED_TRACE(grabbed == SDL_GRAB_ON ? "grabbed before" : "not grabbed before");
+        fakesdl::Reset();
+        fakesdl::grab = grabbed;
+        fakesdl::warpLanding = fakesdl::Unmoved;
+        fakesdl::mouse = {800, 600, 0};
+        VelkornMouse mouse;
+        for (int hold = 0; hold < 2; ++hold) {
+            const int before = fakesdl::warps;
+            mouse.Warp(Site, 1, 512, 384);
+            EXPECT_LE(fakesdl::warps - before, 10) << "the tries are bounded";
+            EXPECT_TRUE(fakesdl::FollowsRelativeMotion());
+            mouse.Update(Site, 2);
+            EXPECT_EQ(mouse.GetX(Site, 3), 512);
+            EXPECT_EQ(mouse.GetY(Site, 4), 384);
+            // The mouse's motion, on from there.
+            fakesdl::mouse.x += 30;
+            fakesdl::mouse.y -= 4;
+            mouse.Update(Site, 5);
+            EXPECT_EQ(mouse.GetX(Site, 6), 542);
+            EXPECT_EQ(mouse.GetY(Site, 7), 380);
+            const int warpsBefore = fakesdl::warps;
+            mouse.Warp(Site, 8, 512, 384);
+            EXPECT_EQ(fakesdl::warps - warpsBefore, 1);
+            mouse.Update(Site, 9);
+            EXPECT_EQ(mouse.GetX(Site, 10), 512);
+            EXPECT_EQ(mouse.GetY(Site, 11), 384);
+
+            mouse.LetGo(Site, 12);
+            EXPECT_FALSE(fakesdl::FollowsRelativeMotion());
+            EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+            EXPECT_EQ(fakesdl::grab, grabbed);
+            mouse.LetGo(Site, 13);
+            EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+            EXPECT_EQ(fakesdl::grab, grabbed);
+            // Where the system's pointer was before.
+            fakesdl::mouse = {800, 600, 0};
+        }
+    }
+}
+
+// Warps that land leave the pointer and the grab alone, and so does LetGo after them; a pointer
+// that was hidden before stays hidden.
+TEST_F(Mouse, LetGoAfterWarpsThatLandChangesNothing)
+{
+    VelkornMouse mouse;
+    for (const int shown : {SDL_ENABLE, SDL_DISABLE}) {
+        SDL_ShowCursor(shown);
+        mouse.Warp(Site, 1, 512, 384);
+        mouse.LetGo(Site, 2);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), shown);
+        EXPECT_EQ(fakesdl::grab, SDL_GRAB_OFF);
+    }
+    SDL_ShowCursor(SDL_ENABLE);
 }

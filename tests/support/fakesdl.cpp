@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace fakesdl {
@@ -10,6 +11,7 @@ MouseState mouse;
 std::function<void()> onMouseRead;
 std::function<MouseState(int, int)> warpLanding;
 int warps = 0;
+SDL_GrabMode grab = SDL_GRAB_OFF;
 bool keyTableMissing = false;
 
 namespace {
@@ -42,7 +44,30 @@ void Reset()
     onMouseRead = nullptr;
     warpLanding = nullptr;
     warps = 0;
+    grab = SDL_GRAB_OFF;
     keyTableMissing = false;
+}
+
+bool FollowsRelativeMotion()
+{
+    return grab == SDL_GRAB_ON && SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE;
+}
+
+MouseState Unmoved(int, int)
+{
+    return mouse;
+}
+
+std::function<MouseState(int, int)> ScaledLanding(int width, int height, bool rounded)
+{
+    const double scale = height / 768.0;
+    const double left = (width - 1024 * scale) / 2;
+    const auto pixel = [rounded](double screen) {
+        return static_cast<int>(rounded ? std::lround(screen) : std::trunc(screen));
+    };
+    return [=](int x, int y) {
+        return MouseState{pixel((x - left) / scale), pixel(y / scale), mouse.buttons};
+    };
 }
 
 void SetKey(SDLKey key, bool held)
@@ -76,8 +101,15 @@ extern "C" Uint8 SDL_GetMouseState(int* x, int* y)
 extern "C" void SDL_WarpMouse(Uint16 x, Uint16 y)
 {
     ++fakesdl::warps;
-    const fakesdl::MouseState landed =
-        fakesdl::warpLanding ? fakesdl::warpLanding(x, y) : fakesdl::MouseState{x, y, 0};
+    const fakesdl::MouseState landed = fakesdl::warpLanding && !fakesdl::FollowsRelativeMotion()
+                                           ? fakesdl::warpLanding(x, y)
+                                           : fakesdl::MouseState{x, y, 0};
     fakesdl::mouse.x = landed.x;
     fakesdl::mouse.y = landed.y;
+}
+
+extern "C" SDL_GrabMode SDL_WM_GrabInput(SDL_GrabMode mode)
+{
+    if (mode != SDL_GRAB_QUERY) fakesdl::grab = mode;
+    return fakesdl::grab;
 }

@@ -2,8 +2,8 @@
 #define FAKESDL_H
 
 // Stands in for the parts of SDL's input that the dummy video driver cannot be told about: the
-// mouse (position and buttons) and a missing key table. Linked into a test program, these
-// definitions take the place of SDL's own.
+// mouse (position and buttons), where warps land, the input grab and a missing key table. Linked
+// into a test program, these definitions take the place of SDL's own.
 
 #include <SDL/SDL.h>
 
@@ -22,14 +22,27 @@ extern MouseState mouse;
 // Called whenever the program reads the mouse: once at the start of every step, and where it
 // warps the pointer. Reads by SDL itself do not count.
 extern std::function<void()> onMouseRead;
-// Where SDL_WarpMouse puts the pointer for a warp to (x, y): there itself unless set; and how
-// many warps there have been.
+// Where SDL_WarpMouse puts the pointer for a warp to (x, y): there itself unless set, and always
+// while SDL follows relative motion; and how many warps there have been.
 extern std::function<MouseState(int x, int y)> warpLanding;
 extern int warps;
+// What SDL_WM_GrabInput keeps: the dummy driver grabs nothing itself.
+extern SDL_GrabMode grab;
+// Whether SDL follows the mouse's relative motion, as both SDL 1.2s do while their pointer is
+// hidden (SDL_ShowCursor) and the input grabbed: a warp then sets the position that SDL reports,
+// and the mouse's motion moves it on.
+bool FollowsRelativeMotion();
+
+// Landings for warpLanding. Where the pointer already is: no warp lands, as on Wayland.
+MouseState Unmoved(int x, int y);
+// As sdl12-compat on a screen of this size, which shows the 1024 x 768 mode scaled up to its
+// height between bars at the sides: it reports the pointer in the mode's pixels but places a warp
+// in the screen's, the reported pixel truncated or rounded from the screen's.
+std::function<MouseState(int x, int y)> ScaledLanding(int width, int height, bool rounded);
 // Makes SDL_GetKeyState answer no table.
 extern bool keyTableMissing;
 
-// Back to no button, position (0, 0), no hooks, no warps, and SDL's own key table.
+// Back to no button, position (0, 0), no hooks, no warps, no grab, and SDL's own key table.
 void Reset();
 
 // SDL's key table, written directly.
