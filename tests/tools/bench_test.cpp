@@ -19,7 +19,7 @@
 #include "harness.h"
 #include "quoted.h"
 #include "repository.h"
-#include "sim/pairkernel.h"
+#include "pairs/pairkernel.h"
 #include "simtest.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include "options.h"
 #include "scenario.h"
 #include "sim/camera.h"
-#include "sim/floatmode.h"
+#include "pairs/floatmode.h"
 #include "sim/object.h"
-#include "sim/threadpool.h"
+#include "pairs/threadpool.h"
 
 namespace {
 

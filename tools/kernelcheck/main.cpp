@@ -1,7 +1,7 @@
 // drovna-kernelcheck: how close the pair kernels' own arithmetic comes to libm, and whether their
 // results are libm's to the bit, over dense sets of the values that reach each of them.
 //
-//   drovna-kernelcheck fit [TERMS]      the atan polynomial of the kernels (sim/pairlanes.h)
+//   drovna-kernelcheck fit [TERMS]      the atan polynomial of the kernels (pairs/lanemath.h)
 //   drovna-kernelcheck check [SCALE]    every set, SCALE times the default number of pairs
 //   drovna-kernelcheck check SCALE flush  the same with subnormal numbers flushed to zero
 //   drovna-kernelcheck check SCALE [flush] scalar|vector|wide  one kernel alone
@@ -12,7 +12,7 @@
 // processor.
 //
 // The step runs with subnormal numbers kept, whatever mode a library has left the processor in
-// (sim/floatmode.h): Debian 12's libSGE, for one, is built with -ffast-math and flushes them to
+// (pairs/floatmode.h): Debian 12's libSGE, for one, is built with -ffast-math and flushes them to
 // zero for the whole process when it is loaded. This program keeps them unless told `flush`, so
 // that the kernels are checked both in the mode the step runs in and in the other one.
 //
@@ -34,10 +34,10 @@
 #include <string>
 #include <vector>
 
-#include "sim/pair.h"
-#include "sim/pairkernel.h"
-#include "sim/pairpass.h"
-#include "sim/scalarlanes.h"
+#include "pairs/pair.h"
+#include "pairs/pairkernel.h"
+#include "pairs/pairpass.h"
+#include "pairs/scalarlanes.h"
 #include "measure.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "sim/pair.h"
-#include "sim/pairlanes.h"
+#include "pairs/pair.h"
+#include "pairs/lanemath.h"
 
 struct Pair {
     PAIRBODY a, b;

@@ -1,8 +1,8 @@
-#include "sim/pairkernel.h"
+#include "pairs/pairkernel.h"
 
-#include "sim/pair.h"
-#include "sim/pairlanes.h"
-#include "sim/scalarlanes.h"
+#include "pairs/pair.h"
+#include "pairs/pairlanes.h"
+#include "pairs/scalarlanes.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "passes.h"
-#include "sim/pairkernel.h"
-#include "sim/pairpass.h"
+#include "pairs/pairkernel.h"
+#include "pairs/pairpass.h"
 
 namespace {
 

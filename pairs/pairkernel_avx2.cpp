@@ -3,8 +3,8 @@
 // sources (everything but the entry has internal linkage, and it uses no inline function of the
 // standard library), or the linker could hand AVX2 code to a processor without it.
 
-#include "sim/avxlanes.h"
-#include "sim/pairlanes.h"
+#include "pairs/avxlanes.h"
+#include "pairs/pairlanes.h"
 
 int PullVector(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
                long long& fallbacks)

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/pair.h"
-#include "sim/pairkernel.h"
-#include "sim/pairpass.h"
+#include "pairs/pair.h"
+#include "pairs/pairkernel.h"
+#include "pairs/pairpass.h"
 
 // One step's velocity change of a body pulled by a body of mass m at world distance r is about
 // this times m / r^2.

@@ -1,17 +1,8 @@
 #ifndef PAIRKERNEL_H
 #define PAIRKERNEL_H
 
-#include "sim/vector2.h"
-
-// The bodies' values as the kernels read them, one array per quantity, in array order. The
-// arrays reach past the last body, so that a kernel can read whole groups of bodies
-// (PAIRBODIES::Padding).
-struct PAIRARRAYS {
-    const float* x;
-    const float* y;
-    const float* mass;
-    const double* root;
-};
+#include "pairs/pair.h"
+#include "pairs/vector2.h"
 
 // How the pulls are evaluated: every kernel gives the straightforward evaluation's bits. The
 // scalar kernel runs on every processor; the vector kernel takes four pairs at a time with AVX2,
