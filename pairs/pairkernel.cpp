@@ -59,6 +59,19 @@ const char* NameOf(PAIRKERNEL kernel)
     return "";
 }
 
+const char* RequirementOf(PAIRKERNEL kernel)
+{
+    switch (kernel) {
+        case PAIRKERNEL::Scalar:
+            return "";
+        case PAIRKERNEL::Vector:
+            return "AVX2 and FMA";
+        case PAIRKERNEL::Wide:
+            return "AVX-512 (F, VL and DQ)";
+    }
+    return "";
+}
+
 PAIRKERNEL BestKernel()
 {
     PAIRKERNEL best = PAIRKERNEL::Scalar;

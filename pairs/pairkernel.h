@@ -27,6 +27,9 @@ int ReferencePullRange(const PAIRARRAYS& bodies, int self, int begin, int end, V
 bool Supported(PAIRKERNEL kernel);
 // "scalar", "vector" or "wide".
 const char* NameOf(PAIRKERNEL kernel);
+// What the kernel needs of the processor beyond what every processor of its kind has, such as
+// "AVX2 and FMA"; empty for the scalar kernel.
+const char* RequirementOf(PAIRKERNEL kernel);
 // The fastest kernel this processor runs.
 PAIRKERNEL BestKernel();
 PULLRANGE PullRange(PAIRKERNEL kernel);
