@@ -4,8 +4,8 @@
 #include <cmath>
 #include <optional>
 
-#include "sim/floatmode.h"
-#include "sim/pair.h"
+#include "pairs/floatmode.h"
+#include "pairs/pair.h"
 #include "sim/pixels.h"
 
 // Pi is one value in the whole sandbox: the law's bearing and the media library's rotations take
