@@ -1,16 +1,21 @@
-// The program on Wayland, which SDL 2 speaks under sdl12-compat: weston runs headless (its
-// headless backend, drawing with pixman) and its screenshooter reads the screen back. Nothing
-// gives a headless weston input (it has neither a seat of its own nor a protocol to fake one),
-// so no star can be placed and ESC cannot be pressed: the program is ended by a signal, as by
-// `kill`, which ends it as ESC does.
+// The program on Wayland, which SDL 2 speaks under sdl12-compat. A headless weston (its
+// headless backend, drawing with pixman, its screenshooter reading the screen back) has no seat of
+// its own nor a protocol to fake one, so no star can be placed and ESC cannot be pressed there: the
+// program is ended by a signal, as by `kill`, which ends it as ESC does. A headless sway takes a
+// pointer and a keyboard from a client of the virtual-pointer and virtual-keyboard protocols
+// (waylandinput), and grim reads its screen back: there the mouse steers the view with F.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "harness.h"
 #include "program.h"
@@ -29,78 +34,199 @@ bool OnPath(const std::string& command)
     return std::system(("command -v " + command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// A headless weston with a runtime directory of its own, 1024 x 768.
+// A runtime directory of a compositor's own, for its socket and its clients.
+class Runtime {
+public:
+    Runtime()
+    {
+        std::string pattern = (fs::temp_directory_path() / "drovna-wayland-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path = pattern;
+    }
+    ~Runtime() { fs::remove_all(path); }
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    const fs::path& Path() const { return path; }
+
+private:
+    fs::path path;
+};
+
+// The 1024 x 768 screen from what the shell command writes in a format that convert reads;
+// nothing when it writes less.
+std::optional<Image> Screen(const std::string& command)
+{
+    FILE* pipe = popen((command + " | convert - -depth 8 rgb:-").c_str(), "r");
+    std::vector<std::uint8_t> pixels(1024u * 768u * 3u);
+    const std::size_t got = fread(pixels.data(), 1, pixels.size(), pipe);
+    pclose(pipe);
+    if (got != pixels.size()) return std::nullopt;
+    return Image(1024, 768, std::move(pixels));
+}
+
+// A headless weston, 1024 x 768.
 class Weston {
 public:
     Weston()
     {
-        std::string pattern = (fs::temp_directory_path() / "drovna-wayland-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        runtime = pattern;
         server = std::make_unique<Process>(
             std::vector<std::string>{"weston", "--backend=headless", "--renderer=pixman",
                                      "--width=1024", "--height=768", "--socket=" + Socket,
                                      "--shell=kiosk", "--idle-time=0", "--debug"},
             Environment());
-        if (!WaitFor([&] { return fs::exists(fs::path(runtime) / Socket); }, 10s))
+        if (!WaitFor([&] { return fs::exists(runtime.Path() / Socket); }, 10s))
             throw std::runtime_error("weston did not start");
     }
-    ~Weston()
-    {
-        server.reset();
-        fs::remove_all(runtime);
-    }
+    ~Weston() { server.reset(); }
 
     std::vector<std::string> Environment() const
     {
-        return {"XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY=" + Socket};
+        return {"XDG_RUNTIME_DIR=" + runtime.Path().string(), "WAYLAND_DISPLAY=" + Socket};
     }
 
     // The screen, as weston's screenshooter writes it into the runtime directory.
     Image Screenshot() const
     {
-        const fs::path shots = fs::path(runtime) / "shots";
+        const fs::path shots = runtime.Path() / "shots";
         fs::remove_all(shots);
         fs::create_directory(shots);
         Process shooter({"weston-screenshooter"}, Environment(), shots.string());
         if (shooter.Wait(10s) != 0) throw std::runtime_error("weston-screenshooter failed");
-        for (const auto& shot : fs::directory_iterator(shots)) {
-            const std::string command = "convert '" + shot.path().string() + "' -depth 8 rgb:-";
-            FILE* pipe = popen(command.c_str(), "r");
-            std::vector<std::uint8_t> pixels(1024u * 768u * 3u);
-            const std::size_t got = fread(pixels.data(), 1, pixels.size(), pipe);
-            pclose(pipe);
-            if (got == pixels.size()) return Image(1024, 768, std::move(pixels));
-        }
+        for (const auto& shot : fs::directory_iterator(shots))
+            if (auto screen = Screen("cat '" + shot.path().string() + "'")) return *screen;
         throw std::runtime_error("no screenshot of 1024 x 768");
     }
 
 private:
     static inline const std::string Socket = "drovna-test";
-    std::string runtime;
+    Runtime runtime;
     std::unique_ptr<Process> server;
 };
 
-}  // namespace
+// A headless sway with one output of 1024 x 768, and a pointer and a keyboard on its seat that
+// Send drives.
+class Sway {
+public:
+    Sway()
+    {
+        const fs::path config = runtime.Path() / "config";
+        std::ofstream(config) << "output * mode --custom 1024x768\n"
+                                 "xwayland disable\n"
+                                 "default_border none\n";
+        std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + runtime.Path().string(),
+                                                "WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
+                                                "WLR_LIBINPUT_NO_DEVICES=1"};
+        std::vector<std::string> command = {"sway", "--config", config.string()};
+        // Sway refuses to run as root: as root, the tests run it as nobody, in a runtime
+        // directory of nobody's.
+        if (geteuid() == 0) {
+            if (chown(runtime.Path().c_str(), Nobody, Nobody) != 0)
+                throw std::runtime_error("chown failed");
+            command.insert(command.begin(),
+                           {"setpriv", "--reuid=" + std::to_string(Nobody),
+                            "--regid=" + std::to_string(Nobody), "--clear-groups"});
+        }
+        server = std::make_unique<Process>(command, environment, "",
+                                           (runtime.Path() / "sway.log").string());
+        if (!WaitFor([&] { return !Socket().empty(); }, 10s))
+            throw std::runtime_error("sway did not start");
+        input = popen((OnDisplay() + DROVNA_WAYLAND_INPUT).c_str(), "w");
+        if (input == nullptr) throw std::runtime_error("waylandinput did not start");
+    }
+    ~Sway()
+    {
+        pclose(input);
+        server.reset();
+    }
 
-TEST(Wayland, ShowsTheOverlayAndEndsOnAStopSignal)
+    std::vector<std::string> Environment() const
+    {
+        return {"XDG_RUNTIME_DIR=" + runtime.Path().string(), "WAYLAND_DISPLAY=" + Socket()};
+    }
+
+    // One line for waylandinput: "move DX DY", "place X Y 1024 768", "key CODE 1|0".
+    void Send(const std::string& line)
+    {
+        std::fputs((line + "\n").c_str(), input);
+        std::fflush(input);
+    }
+
+    Image Screenshot() const
+    {
+        if (auto screen = Screen(OnDisplay() + "grim -t ppm -")) return *screen;
+        throw std::runtime_error("no screenshot of 1024 x 768");
+    }
+
+private:
+    static const uid_t Nobody = 65534;
+
+    // The start of a shell command that runs a client of this sway.
+    std::string OnDisplay() const
+    {
+        std::string settings;
+        for (const std::string& setting : Environment()) settings += setting + " ";
+        return settings;
+    }
+
+    // The name of the socket that sway made in its runtime directory, empty before it has.
+    std::string Socket() const
+    {
+        for (const auto& entry : fs::directory_iterator(runtime.Path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("wayland-", 0) == 0 && entry.is_socket()) return name;
+        }
+        return "";
+    }
+
+    Runtime runtime;
+    std::unique_ptr<Process> server;
+    FILE* input = nullptr;
+};
+
+// Why the program cannot run on Wayland here, or nothing.
+std::optional<std::string> NoWayland()
 {
     // Loads SDL 2 under sdl12-compat.
     RenderText("");
-    if (!SdlCompat()) GTEST_SKIP() << "classic SDL 1.2 has no Wayland driver";
+    if (!SdlCompat()) return "classic SDL 1.2 has no Wayland driver";
     if (Sdl2Version() < 23200)
-        GTEST_SKIP() << "SDL 2 before 2.32 (Debian 12 has 2.26) crashes at SDL_Init under a "
-                        "headless weston";
-    if (!OnPath("weston") || !OnPath("weston-screenshooter")) GTEST_SKIP() << "no weston";
+        return "SDL 2 before 2.32 (Debian 12 has 2.26) crashes at SDL_Init under a headless "
+               "weston";
+    return std::nullopt;
+}
 
-    Weston weston;
-    std::vector<std::string> environment = weston.Environment();
+// The program's environment on the compositor's display.
+std::vector<std::string> OnWayland(std::vector<std::string> environment)
+{
     environment.push_back("SDL_VIDEODRIVER=wayland");
     // SDL 2 unloads its Wayland libraries when it quits, before LeakSanitizer looks for what they
     // keep, so that no suppression can name them. The sandbox makes and frees the same objects
     // on X, where the other tests look for its leaks.
     if (Sanitized) environment.push_back("ASAN_OPTIONS=detect_leaks=0");
-    Drovna program(environment);
+    return environment;
+}
+
+// The view's horizontal position, as the overlay's camera line shows it; nothing when the line
+// cannot be read.
+std::optional<long> CameraX(const Image& screen)
+{
+    const long left = ReadNumber(screen, 12, "Camera: -");
+    if (left >= 0) return -left;
+    const long right = ReadNumber(screen, 12, "Camera: ");
+    if (right >= 0) return right;
+    return std::nullopt;
+}
+
+}  // namespace
+
+TEST(Wayland, ShowsTheOverlayAndEndsOnAStopSignal)
+{
+    if (const auto why = NoWayland()) GTEST_SKIP() << *why;
+    if (!OnPath("weston") || !OnPath("weston-screenshooter")) GTEST_SKIP() << "no weston";
+
+    Weston weston;
+    Drovna program(OnWayland(weston.Environment()));
     // Weston's screenshots show its own pointer, which no input has moved from the screen's
     // top left-hand corner, over the overlay's first two lines.
     const Image expected = RenderText(OverlayText(Settled, 0, 5));
@@ -111,4 +237,46 @@ TEST(Wayland, ShowsTheOverlayAndEndsOnAStopSignal)
     kill(program.Pid(), SIGTERM);
     EXPECT_EQ(program.Wait(), 143) << program.Stderr();
     EXPECT_EQ(program.Stderr().find("Error: "), std::string::npos) << program.Stderr();
+}
+
+// No warp moves a Wayland pointer: while F is held the mouse's relative motion steers the view
+// instead, which comes to rest when the mouse does, as on X.
+TEST(Wayland, FollowSteersWithTheMouseAndRestsWithIt)
+{
+    if (const auto why = NoWayland()) GTEST_SKIP() << *why;
+    if (!OnPath("sway") || !OnPath("grim")) GTEST_SKIP() << "no sway or grim";
+
+    Sway sway;
+    sway.Send("place 300 300 1024 768");
+    Drovna program(OnWayland(sway.Environment()));
+    const Image settled = RenderText(OverlayText(Settled, 0, 5));
+    ASSERT_TRUE(WaitFor([&] { return Mismatches(sway.Screenshot(), settled, OverlayArea()) == 0; }))
+        << "the overlay never showed" << program.Stderr();
+
+    const int KeyF = 33, KeyEscape = 1;
+    sway.Send("key " + std::to_string(KeyF) + " 1");
+    for (int move = 0; move < 10; ++move) sway.Send("move 20 0");
+    std::optional<long> x;
+    EXPECT_TRUE(WaitFor([&] {
+        x = CameraX(sway.Screenshot());
+        return x && *x > -512 + 50;
+    })) << "the view did not follow the mouse to the right; the camera is at "
+        << (x ? std::to_string(*x) : "?");
+
+    // At rest: the view moves by a pixel at most in a second (the smoothed pointer's last
+    // fraction of a pixel still steers it a little), where a pointer left off the centre would
+    // take it away by thousands.
+    std::optional<long> later;
+    EXPECT_TRUE(WaitFor([&] {
+        x = CameraX(sway.Screenshot());
+        std::this_thread::sleep_for(1s);
+        later = CameraX(sway.Screenshot());
+        return x && later && std::abs(*later - *x) <= 1;
+    })) << "the view did not come to rest: the camera went from "
+        << (x ? std::to_string(*x) : "?") << " to " << (later ? std::to_string(*later) : "?");
+    sway.Send("key " + std::to_string(KeyF) + " 0");
+
+    sway.Send("key " + std::to_string(KeyEscape) + " 1");
+    sway.Send("key " + std::to_string(KeyEscape) + " 0");
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
 }
