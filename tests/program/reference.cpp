@@ -114,7 +114,7 @@ Image RenderPointer(int x, int y)
     return canvas.Snapshot();
 }
 
-long ReadNumber(const Image& screen, int line, const std::string& prefix)
+long ReadNumber(const Image& screen, int line, const std::string& prefix, const std::string& then)
 {
     const Area row = OverlayLine(line);
     // Everything right of what a rendering of the text lights up must be dark on the screen,
@@ -129,7 +129,11 @@ long ReadNumber(const Image& screen, int line, const std::string& prefix)
     };
     if (!matches(prefix, false)) return -1;
     std::string digits;
-    while (!matches(prefix + digits, true)) {
+    auto ends = [&] {
+        return then.empty() ? matches(prefix + digits, true)
+                            : matches(prefix + digits + then, false);
+    };
+    while (!ends()) {
         const std::size_t before = digits.size();
         for (char digit = '0'; digit <= '9' && digits.size() == before; ++digit)
             if (matches(prefix + digits + digit, false)) digits += digit;

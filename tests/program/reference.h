@@ -31,9 +31,11 @@ Image RenderStar(float mass, int x, int y);
 // and left of it, so that its tip, the image's pixel (1, 1), is there.
 Image RenderPointer(int x, int y);
 
-// The whole number that the overlay line shows after the prefix, read by matching the line
-// against renderings of candidate digits; -1 when the line does not start with the prefix.
-long ReadNumber(const Image& screen, int line, const std::string& prefix);
+// The whole number that the overlay line shows after the prefix and before `then`, or at the
+// line's end where `then` is empty, read by matching the line against renderings of candidate
+// digits; -1 when the line does not start with the prefix.
+long ReadNumber(const Image& screen, int line, const std::string& prefix,
+                const std::string& then = "");
 
 // Pixels of the area in which the two images differ by more than the tolerance in a channel.
 // The program's 16-bit screen reaches X's 8 bits a channel as the SDL implementation expands it:

@@ -119,12 +119,16 @@ public:
                                                 "WLR_LIBINPUT_NO_DEVICES=1"};
         std::vector<std::string> command = {"sway", "--config", config.string()};
         // Sway refuses to run as root: as root, the tests run it as nobody, in a runtime
-        // directory of nobody's.
+        // directory of nobody's. The program runs as root without root's power over files, and
+        // reaches the socket there as any other user would: through the directory and by
+        // writing to it.
         if (geteuid() == 0) {
             if (chown(runtime.Path().c_str(), Nobody, Nobody) != 0)
                 throw std::runtime_error("chown failed");
+            fs::permissions(runtime.Path(), fs::perms::others_exec, fs::perm_options::add);
             command.insert(command.begin(),
-                           {"setpriv", "--reuid=" + std::to_string(Nobody),
+                           {"sh", "-c", "umask 0 && exec \"$0\" \"$@\"", "setpriv",
+                            "--reuid=" + std::to_string(Nobody),
                             "--regid=" + std::to_string(Nobody), "--clear-groups"});
         }
         server = std::make_unique<Process>(command, environment, "",
@@ -132,7 +136,8 @@ public:
         if (!WaitFor([&] { return !Socket().empty(); }, 10s))
             throw std::runtime_error("sway did not start");
         input = popen((OnDisplay() + DROVNA_WAYLAND_INPUT).c_str(), "w");
-        if (input == nullptr) throw std::runtime_error("waylandinput did not start");
+        if (input == nullptr || !WaitFor([&] { return SeatHasBoth(); }, 10s))
+            throw std::runtime_error("waylandinput gave sway no pointer and keyboard");
     }
     ~Sway()
     {
@@ -169,14 +174,24 @@ private:
         return settings;
     }
 
-    // The name of the socket that sway made in its runtime directory, empty before it has.
-    std::string Socket() const
+    // The name of a socket that sway made in its runtime directory, its clients' or its IPC's;
+    // empty before it has.
+    std::string Socket(const std::string& start = "wayland-") const
     {
         for (const auto& entry : fs::directory_iterator(runtime.Path())) {
             const std::string name = entry.path().filename().string();
-            if (name.rfind("wayland-", 0) == 0 && entry.is_socket()) return name;
+            if (name.rfind(start, 0) == 0 && entry.is_socket()) return name;
         }
         return "";
+    }
+
+    // Whether the seat has a pointer and a keyboard (capabilities 3, as swaymsg shows them).
+    // SDL looks for them when it starts, and a keyboard that comes later has no window in focus.
+    bool SeatHasBoth() const
+    {
+        const std::string ipc = (runtime.Path() / Socket("sway-ipc.")).string();
+        const std::string seats = "SWAYSOCK='" + ipc + "' swaymsg -t get_seats";
+        return std::system((seats + " | grep -q '\"capabilities\": 3'").c_str()) == 0;
     }
 
     Runtime runtime;
@@ -211,9 +226,9 @@ std::vector<std::string> OnWayland(std::vector<std::string> environment)
 // cannot be read.
 std::optional<long> CameraX(const Image& screen)
 {
-    const long left = ReadNumber(screen, 12, "Camera: -");
+    const long left = ReadNumber(screen, 12, "Camera: -", ",");
     if (left >= 0) return -left;
-    const long right = ReadNumber(screen, 12, "Camera: ");
+    const long right = ReadNumber(screen, 12, "Camera: ", ",");
     if (right >= 0) return right;
     return std::nullopt;
 }
@@ -247,14 +262,24 @@ TEST(Wayland, FollowSteersWithTheMouseAndRestsWithIt)
     if (!OnPath("sway") || !OnPath("grim")) GTEST_SKIP() << "no sway or grim";
 
     Sway sway;
-    sway.Send("place 300 300 1024 768");
     Drovna program(OnWayland(sway.Environment()));
+    // The pointer, away from the centre and from the overlay, moves until the window has it:
+    // sway tells a window where the pointer is when it moves.
     const Image settled = RenderText(OverlayText(Settled, 0, 5));
-    ASSERT_TRUE(WaitFor([&] { return Mismatches(sway.Screenshot(), settled, OverlayArea()) == 0; }))
-        << "the overlay never showed" << program.Stderr();
+    ASSERT_TRUE(WaitFor([&] {
+        sway.Send("place 301 300 1024 768");
+        sway.Send("place 300 300 1024 768");
+        return Mismatches(sway.Screenshot(), settled, OverlayArea()) == 0;
+    })) << "the overlay never showed"
+        << program.Stderr();
 
+    // Once the program sees F it hides the pointer image, and the mouse moves only after that.
     const int KeyF = 33, KeyEscape = 1;
+    const Area pointer = {280, 280, 40, 40};
+    ASSERT_GT(LitBox(sway.Screenshot(), pointer).w, 0) << "no pointer image at the pointer";
     sway.Send("key " + std::to_string(KeyF) + " 1");
+    ASSERT_TRUE(WaitFor([&] { return LitBox(sway.Screenshot(), pointer).w == 0; }))
+        << "F did not hide the pointer image";
     for (int move = 0; move < 10; ++move) sway.Send("move 20 0");
     std::optional<long> x;
     EXPECT_TRUE(WaitFor([&] {
@@ -276,7 +301,8 @@ TEST(Wayland, FollowSteersWithTheMouseAndRestsWithIt)
         << (x ? std::to_string(*x) : "?") << " to " << (later ? std::to_string(*later) : "?");
     sway.Send("key " + std::to_string(KeyF) + " 0");
 
+    // ESC is held until the program has seen it.
     sway.Send("key " + std::to_string(KeyEscape) + " 1");
-    sway.Send("key " + std::to_string(KeyEscape) + " 0");
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    sway.Send("key " + std::to_string(KeyEscape) + " 0");
 }

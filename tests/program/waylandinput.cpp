@@ -35,10 +35,10 @@ const wl_message pointerManagerRequests[] = {
     {"destroy", "", none},
 };
 const wl_message pointerRequests[] = {
-    {"motion", "uff", none},        {"motion_absolute", "uuuuu", none},
-    {"button", "uuu", none},        {"axis", "uuf", none},
-    {"frame", "", none},            {"axis_source", "u", none},
-    {"axis_stop", "uu", none},      {"axis_discrete", "uufi", none},
+    {"motion", "uff", none},   {"motion_absolute", "uuuuu", none},
+    {"button", "uuu", none},   {"axis", "uuf", none},
+    {"frame", "", none},       {"axis_source", "u", none},
+    {"axis_stop", "uu", none}, {"axis_discrete", "uufi", none},
     {"destroy", "", none},
 };
 const wl_message keyboardManagerRequests[] = {
@@ -54,10 +54,10 @@ const wl_message keyboardRequests[] = {
 const wl_interface PointerManager = {
     "zwlr_virtual_pointer_manager_v1", 1, 2, pointerManagerRequests, 0, nullptr};
 const wl_interface VirtualPointer = {"zwlr_virtual_pointer_v1", 1, 9, pointerRequests, 0, nullptr};
-const wl_interface KeyboardManager = {
-    "zwp_virtual_keyboard_manager_v1", 1, 1, keyboardManagerRequests, 0, nullptr};
-const wl_interface VirtualKeyboard = {"zwp_virtual_keyboard_v1", 1, 4, keyboardRequests, 0,
-                                      nullptr};
+const wl_interface KeyboardManager = {"zwp_virtual_keyboard_manager_v1", 1, 1,
+                                      keyboardManagerRequests,           0, nullptr};
+const wl_interface VirtualKeyboard = {"zwp_virtual_keyboard_v1", 1, 4,
+                                      keyboardRequests,          0, nullptr};
 
 enum PointerOpcode : uint32_t { Motion = 0, MotionAbsolute = 1, Button = 2, Frame = 4 };
 enum KeyboardOpcode : uint32_t { Keymap = 0, Key = 1 };
@@ -78,7 +78,8 @@ void Announced(void* data, wl_registry* registry, uint32_t name, const char* int
 {
     auto* globals = static_cast<Globals*>(data);
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && !globals->seat)
-        globals->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        globals->seat =
+            static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     else if (std::strcmp(interface, PointerManager.name) == 0)
         globals->pointerManager =
             static_cast<wl_proxy*>(wl_registry_bind(registry, name, &PointerManager, 1));
