@@ -264,19 +264,19 @@ TEST(Wayland, FollowSteersWithTheMouseAndRestsWithIt)
     Sway sway;
     Drovna program(OnWayland(sway.Environment()));
     // The pointer, away from the centre and from the overlay, moves until the window has it:
-    // sway tells a window where the pointer is when it moves.
+    // sway tells a window where the pointer is when it moves. The pointer image glides there.
     const Image settled = RenderText(OverlayText(Settled, 0, 5));
+    const Area pointer = {280, 280, 40, 40};
     ASSERT_TRUE(WaitFor([&] {
         sway.Send("place 301 300 1024 768");
         sway.Send("place 300 300 1024 768");
-        return Mismatches(sway.Screenshot(), settled, OverlayArea()) == 0;
-    })) << "the overlay never showed"
+        const Image screen = sway.Screenshot();
+        return Mismatches(screen, settled, OverlayArea()) == 0 && LitBox(screen, pointer).w > 0;
+    })) << "the overlay and the pointer image never showed"
         << program.Stderr();
 
     // Once the program sees F it hides the pointer image, and the mouse moves only after that.
     const int KeyF = 33, KeyEscape = 1;
-    const Area pointer = {280, 280, 40, 40};
-    ASSERT_GT(LitBox(sway.Screenshot(), pointer).w, 0) << "no pointer image at the pointer";
     sway.Send("key " + std::to_string(KeyF) + " 1");
     ASSERT_TRUE(WaitFor([&] { return LitBox(sway.Screenshot(), pointer).w == 0; }))
         << "F did not hide the pointer image";
