@@ -207,7 +207,7 @@ std::optional<std::string> NoWayland()
     if (!SdlCompat()) return "classic SDL 1.2 has no Wayland driver";
     if (Sdl2Version() < 23200)
         return "SDL 2 before 2.32 (Debian 12 has 2.26) crashes at SDL_Init under a headless "
-               "weston";
+               "weston, and under a headless sway at times never learns where the pointer is";
     return std::nullopt;
 }
 
