@@ -385,6 +385,7 @@ TEST_F(Commands, FollowSteersAlikeWhereverWarpsLand)
         TearDown();
         SetUp();
         fakesdl::warpLanding = model.landing;
+        const int shown = SDL_ShowCursor(SDL_QUERY);
         fakesdl::mouse.x = 100;
         fakesdl::mouse.y = 700;
         Settle();
@@ -417,7 +418,7 @@ TEST_F(Commands, FollowSteersAlikeWhereverWarpsLand)
         Lift(SDLK_f);
         Steps(1);
         EXPECT_FALSE(fakesdl::FollowsRelativeMotion());
-        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), shown);
     }
 }
 

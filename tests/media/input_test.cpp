@@ -184,6 +184,8 @@ TEST_F(Mouse, WhereNoWarpLandsTheMouseFollowsRelativeMotionUntilLetGo)
         SCOPED_TRACE(grabbed == SDL_GRAB_ON ? "grabbed before" : "not grabbed before");
         fakesdl::Reset();
         fakesdl::grab = grabbed;
+        // Shown, as the display context's pointer without pixels is.
+        SDL_ShowCursor(SDL_ENABLE);
         fakesdl::warpLanding = fakesdl::Unmoved;
         fakesdl::mouse = {800, 600, 0};
         VelkornMouse mouse;
