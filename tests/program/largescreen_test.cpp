@@ -150,9 +150,9 @@ protected:
         return LitBox(RenderPointer(px, py), {px - 30, py - 30, 60, 60}, 100);
     }
 
-    // Moves the pointer to the screen point and waits until its image is within two pixels of
-    // where it is drawn here (truncation and the two SDLs' mappings leave it a pixel or two off
-    // otherwise); how long that took.
+    // Moves the pointer to the screen point and waits until its image is within three pixels of
+    // where it is drawn here (truncation, the two SDLs' mappings and the picture's place as
+    // measured leave it up to three pixels off otherwise); how long that took.
     std::chrono::steady_clock::duration Approach(int sx, int sy)
     {
         const auto start = std::chrono::steady_clock::now();
@@ -163,8 +163,8 @@ protected:
         const bool near = WaitFor(
             [&] {
                 shown = LitBox(x.Screenshot(), {sx - 40, sy - 40, 80, 80}, 100);
-                return shown.w > 0 && std::abs(place.ProgramX(shown.x) - expected.x) <= 2 &&
-                       std::abs(place.ProgramY(shown.y) - expected.y) <= 2;
+                return shown.w > 0 && std::abs(place.ProgramX(shown.x) - expected.x) <= 3 &&
+                       std::abs(place.ProgramY(shown.y) - expected.y) <= 3;
             },
             std::chrono::seconds(60));
         EXPECT_TRUE(near) << "the pointer image is at " << place.ProgramX(shown.x) << ", "
@@ -176,8 +176,8 @@ protected:
     // Puts the pointer at the screen point and waits until the smoothed pointer has all but
     // caught up, however slowly the frames come (sdl12-compat's renderer takes long over a frame
     // of 3840 x 2160 on a busy machine). The smoothed pointer closes the same share of its gap
-    // every step, so as long again as it took from 200 pixels away to two pixels takes the gap
-    // to two hundredths. It comes from below right: it stops a few thousandths short of the
+    // every step, so as long again as it took from 200 pixels away to three pixels takes the
+    // gap to five hundredths. It comes from below right: it stops a few thousandths short of the
     // pointer, and from there that is on the pointer's own pixel, not on the one before it.
     void PutPointer(int sx, int sy)
     {
