@@ -6,6 +6,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 #include <thread>
 
 #include "harness.h"
@@ -56,6 +58,8 @@ protected:
     {
         return ReadNumber(x.Screenshot(), 14, "Calculations per frame: ");
     }
+
+    long Stars() { return ReadNumber(x.Screenshot(), 13, "Object usage: "); }
 
     // Puts the pointer at (x, y) and waits until the smoothed pointer has caught up: the pointer
     // image's white inside, just below its tip, is there, and its surroundings stand still from
@@ -198,6 +202,52 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,
                          ::testing::Values(Stop{"SIGINT", SIGINT, 130},
                                            Stop{"SIGTERM", SIGTERM, 143}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Clicks on the screen's right edge, each followed by as long a stay as far left of the smoothed
+// pointer: the smoothed pointer, which averages the two, stays about at (611, 384), and each star
+// takes on 1/256 of the gap to the real pointer as its velocity. So the stars fly apart to the
+// right, up and down, and leave the view right of the overlay.
+std::vector<XServer::Click> SprayClicks(std::mt19937& random, int count)
+{
+    std::uniform_int_distribution<int> height(0, 767);
+    std::vector<XServer::Click> clicks;
+    for (int i = 0; i < count; ++i) {
+        const int y = height(random);
+        clicks.push_back({1023, y, 200, 767 - y});
+    }
+    return clicks;
+}
+
+// At hundreds of calculations per frame with thousands of stars a frame takes seconds on a slow
+// machine; the signal ends the program after the step in progress all the same.
+TEST_F(Session, StopSignalEndsTheProgramWithinASecondOfABusyFrame)
+{
+    // Without stars the calculations per frame rise quickly.
+    ASSERT_TRUE(x.HoldUntil("s", [&] { return CalculationsPerFrame() >= 400; }, 120s));
+    Point(611, 384);
+    x.Hold("1");
+    std::mt19937 random(1);
+    long stars = 0;
+    const auto until = std::chrono::steady_clock::now() + 120s;
+    while (stars < 2000 && std::chrono::steady_clock::now() < until) {
+        x.ClickEach(1, SprayClicks(random, 100), 4ms);
+        stars = Stars();
+    }
+    x.Release("1");
+    ASSERT_GE(stars, 2000) << "too few stars added";
+    const long calculations = CalculationsPerFrame();
+
+    const auto sent = std::chrono::steady_clock::now();
+    kill(program->Pid(), SIGTERM);
+    const int status = program->Wait(60s);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - sent;
+    std::printf("%ld stars at %ld calculations per frame: ended %.3f s after SIGTERM\n", stars,
+                calculations, took.count());
+    EXPECT_EQ(status, 143);
+    EXPECT_TRUE(program->Exited()) << "killed by the signal, not ended by itself";
+    EXPECT_LT(took.count(), 1.0);
+    EXPECT_EQ(program->Stderr(), "");
+}
 
 TEST_F(Session, StarAppearsAtThePointerWithTheSizeOfItsMass)
 {
