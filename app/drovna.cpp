@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/stopsignals.h"
-#include "sim/floatmode.h"
+#include "pairs/floatmode.h"
 #include "sim/pixels.h"
 
 Velkorn Vek;

@@ -2,7 +2,7 @@
 #define CAMERA_H
 
 #include "media/velkorn.h"
-#include "sim/vector2.h"
+#include "pairs/vector2.h"
 
 // The view: which part of the world the screen shows, and how large. The current offset and zoom
 // are what everybody maps with; the commands set only the targets, and every Calculate moves the

@@ -5,8 +5,8 @@
 #include <new>
 #include <optional>
 
-#include "sim/floatmode.h"
-#include "sim/pair.h"
+#include "pairs/floatmode.h"
+#include "pairs/pair.h"
 #include "sim/pixels.h"
 
 // Pi is one value in the whole sandbox: the law's bearing and the media library's rotations take

@@ -7,9 +7,9 @@
 #include "media/velkorn.h"
 #include "media/velkornsprite.h"
 #include "sim/camera.h"
-#include "sim/pair.h"
-#include "sim/pairpass.h"
-#include "sim/vector2.h"
+#include "pairs/pair.h"
+#include "pairs/pairpass.h"
+#include "pairs/vector2.h"
 
 // A star: a point mass moving through the world. Besides its true position it keeps the position
 // it is drawn at, tPosition: the true one pulled back into the part of the world the screen shows,
@@ -110,12 +110,12 @@ public:
     // star's own step. The pair pass shares its turns out among threads where no merge can reach
     // them and evaluates the pulls with a kernel; the results are those of CalculateReference, to
     // the bit. Both run in the processor's standard floating-point mode, whatever mode the
-    // calling thread is in (sim/floatmode.h).
+    // calling thread is in (pairs/floatmode.h).
     void Calculate();
     // The same step with the straightforward pair pass: every turn in array order, on the
     // calling thread.
     void CalculateReference();
-    // The pair pass's threads and kernel (sim/pairpass.h).
+    // The pair pass's threads and kernel (pairs/pairpass.h).
     void SetParallelism(int threads, int pairsPerTask = PAIRPASS::DefaultPairsPerTask);
     static constexpr int DefaultPairsPerTask = PAIRPASS::DefaultPairsPerTask;
     bool SetKernel(PAIRKERNEL kernel);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "scenario.h"
-#include "sim/threadpool.h"
+#include "pairs/threadpool.h"
 
 // The gravity step as programs that pull by dx / r^3 take it: no bearing, no sine or cosine, sums
 // in any order, no contact and no merge. Its bodies are not the sandbox's; it is here to compare

@@ -1,7 +1,7 @@
 #ifndef BENCH_FLOORS_H
 #define BENCH_FLOORS_H
 
-#include "sim/pairkernel.h"
+#include "pairs/pairkernel.h"
 
 // What keeps a kernel's time per pair above a bound on this processor, whatever the rest of its
 // steps cost: its square roots and divisions, which wait for one divider, and the additions into

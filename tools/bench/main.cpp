@@ -20,9 +20,9 @@
 #include "options.h"
 #include "scenario.h"
 #include "sim/camera.h"
-#include "sim/floatmode.h"
+#include "pairs/floatmode.h"
 #include "sim/object.h"
-#include "sim/threadpool.h"
+#include "pairs/threadpool.h"
 
 namespace {
 
@@ -249,10 +249,8 @@ int main(int argc, char** argv)
     }
     if (!options.threads) options.threads = THREADPOOL::Cores();
     if (options.kernel && !Supported(*options.kernel)) {
-        std::fprintf(
-            stderr, "drovna-bench: --kernel %s needs a processor with %s\n",
-            NameOf(*options.kernel),
-            *options.kernel == PAIRKERNEL::Wide ? "AVX-512 (F, VL and DQ)" : "AVX2 and FMA");
+        std::fprintf(stderr, "drovna-bench: --kernel %s needs a processor with %s\n",
+                     NameOf(*options.kernel), RequirementOf(*options.kernel));
         return 2;
     }
     if (!options.root.empty() && chdir(options.root.c_str()) != 0) {

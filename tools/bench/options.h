@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/pairkernel.h"
+#include "pairs/pairkernel.h"
 
 // Where the random bodies stand.
 enum class Layout {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "options.h"
-#include "sim/pair.h"
+#include "pairs/pair.h"
 
 // A scenario line that cannot be used; the message names the line.
 class InputError : public std::runtime_error {

@@ -1,6 +1,6 @@
 // The four-lane kernel's inner values (measure.h): this source alone is compiled for AVX2.
 
-#include "sim/avxlanes.h"
+#include "pairs/avxlanes.h"
 #include "measure.h"
 
 KernelValues MeasureVector(const Pair& pair)

@@ -1,6 +1,6 @@
 // The eight-lane kernel's inner values (measure.h): this source alone is compiled for AVX-512.
 
-#include "sim/avx512lanes.h"
+#include "pairs/avx512lanes.h"
 #include "measure.h"
 
 KernelValues MeasureWide(const Pair& pair)

@@ -12,7 +12,7 @@
 // bodies' momentum and keeps its own position. Every intermediate result is rounded where
 // Evaluate and Merge round it; those bits are the step's.
 //
-// A change of the law changes the kernels with it (sim/pairlanes.h follows every step of
+// A change of the law changes the kernels with it (pairs/lanemath.h follows every step of
 // Evaluate), must pass scripts/kernelcheck, and needs the golden files made anew with
 // tests/sim/golden/make.
 
@@ -20,7 +20,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "sim/vector2.h"
+#include "pairs/vector2.h"
 
 // World distances to metres, masses to kilograms, and the gravitational constant to match.
 constexpr double LengthScale = 1495980000.0;
@@ -71,6 +71,16 @@ struct PAIRBODY {
     float y;
     float mass;
     double root;
+};
+
+// The bodies' values as the kernels read them, one array per quantity, in array order. The
+// arrays reach past the last body, so that a kernel can read whole groups of bodies
+// (PAIRBODIES::Padding).
+struct PAIRARRAYS {
+    const float* x;
+    const float* y;
+    const float* mass;
+    const double* root;
 };
 
 // What B does to A in A's turn: A absorbs B when they touch; otherwise B pulls A by the impulse

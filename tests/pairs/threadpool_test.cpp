@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "sim/threadpool.h"
+#include "pairs/threadpool.h"
 
 namespace {
 

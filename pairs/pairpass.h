@@ -4,10 +4,10 @@
 #include <atomic>
 #include <vector>
 
-#include "sim/pair.h"
-#include "sim/pairkernel.h"
-#include "sim/threadpool.h"
-#include "sim/vector2.h"
+#include "pairs/pair.h"
+#include "pairs/pairkernel.h"
+#include "pairs/threadpool.h"
+#include "pairs/vector2.h"
 
 // The bodies of one pair pass, one array per quantity, in the system's order, and the index in
 // the system that each came from: all that the pass reads and writes, kept through its merges.
@@ -83,7 +83,7 @@ inline void PAIRBODIES::SetVelocity(int index, VECTOR2 to)
 }
 
 // The first pass of a step: in every body's turn, in array order, each other body pulls it or,
-// touching it, is absorbed by it (sim/pair.h). Works on the bodies' values alone; where they come
+// touching it, is absorbed by it (pairs/pair.h). Works on the bodies' values alone; where they come
 // from and how they move is the body system's.
 class PAIRPASS {
 public:

@@ -1,14 +1,14 @@
 #ifndef AVXLANES_H
 #define AVXLANES_H
 
-// Lanes of four pairs for the kernels' evaluation (sim/pairlanes.h), in AVX2: only for sources
+// Lanes of four pairs for the kernels' evaluation (pairs/pairlanes.h), in AVX2: only for sources
 // compiled for it.
 
 #include <immintrin.h>
 
 #include <cfloat>
 
-#include "sim/ssesum.h"
+#include "pairs/ssesum.h"
 
 namespace {
 

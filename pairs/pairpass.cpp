@@ -1,4 +1,4 @@
-// The pair pass, on the law of sim/pair.h.
+// The pair pass, on the law of pairs/pair.h.
 //
 // Why the fast pass gives the straightforward one's bits: positions stay fixed during the pass,
 // and a turn that meets no contact only adds pulls to its own body's velocity, which no other
@@ -7,9 +7,9 @@
 // array order, whenever and on whichever thread it runs: those turns run side by side, each on a
 // copy of its body's velocity, that one then runs in order, merges and all, and the rest goes the
 // same way from the turn after it. Within a turn the kernel adds the pulls in B's order, in
-// float, as the straightforward code does, and gives each pull's bits (sim/pairlanes.h).
+// float, as the straightforward code does, and gives each pull's bits (pairs/pairlanes.h).
 
-#include "sim/pairpass.h"
+#include "pairs/pairpass.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "sim/pair.h"
+#include "pairs/pair.h"
 
 #include <algorithm>
 #include <cfloat>

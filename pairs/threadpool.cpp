@@ -1,4 +1,4 @@
-#include "sim/threadpool.h"
+#include "pairs/threadpool.h"
 
 #include <sched.h>
 

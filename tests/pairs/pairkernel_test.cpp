@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#elif defined(__aarch64__)
+#include <sys/auxv.h>
+#endif
+
 #include <cmath>
-#include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "passes.h"
-#include "sim/pairkernel.h"
-#include "sim/pairpass.h"
+#include "pairs/pairkernel.h"
+#include "pairs/pairpass.h"
 
 namespace {
 
@@ -98,8 +102,14 @@ std::vector<std::pair<std::string, std::vector<Point>>> HardSets()
     return sets;
 }
 
-TEST(PairKernel, GivesTheStraightforwardBitsOnHardPairs)
+// Every kernel of this build, each a test of its own: a kernel that the processor lacks is
+// skipped here, with the reason, and every other test leaves it out.
+class KernelOnHardPairs : public testing::TestWithParam<PAIRKERNEL> {};
+
+TEST_P(KernelOnHardPairs, GivesTheStraightforwardBits)
 {
+    const PAIRKERNEL kernel = GetParam();
+    if (!Supported(kernel)) GTEST_SKIP() << Unrunnable(kernel);
     for (const auto& [name, points] : HardSets()) {
         SCOPED_TRACE(name);
         std::vector<Point> massive = points;
@@ -107,19 +117,21 @@ TEST(PairKernel, GivesTheStraightforwardBitsOnHardPairs)
         massive[0].mass = 1e-30f;
         const PAIRBODIES bodies = Bodies(massive);
         const int n = bodies.Count();
-        for (const PAIRKERNEL kernel : RunnableKernels()) {
-            SCOPED_TRACE(KernelName(kernel));
-            // Whole groups, ragged ends, and A within the range or outside it (body 7 has a mass
-            // of 1 or more in every set).
-            const int ranges[][3] = {{0, 0, n}, {0, 1, n - 2}, {0, 3, 4}, {0, 5, 6},
-                                     {0, 7, 7}, {0, 2, 11},    {7, 4, 15}};
-            for (const auto& range : ranges)
-                ExpectStraightforward(kernel, bodies, range[0], range[1], range[2]);
-            ExpectStraightforward(kernel, bodies, 130, 0, n);
-            ExpectStraightforward(kernel, bodies, n - 1, 0, n);
-        }
+        // Whole groups, ragged ends, and A within the range or outside it (body 7 has a mass of
+        // 1 or more in every set).
+        const int ranges[][3] = {{0, 0, n}, {0, 1, n - 2}, {0, 3, 4}, {0, 5, 6},
+                                 {0, 7, 7}, {0, 2, 11},    {7, 4, 15}};
+        for (const auto& range : ranges)
+            ExpectStraightforward(kernel, bodies, range[0], range[1], range[2]);
+        ExpectStraightforward(kernel, bodies, 130, 0, n);
+        ExpectStraightforward(kernel, bodies, n - 1, 0, n);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelOnHardPairs, testing::ValuesIn(Kernels),
+                         [](const testing::TestParamInfo<PAIRKERNEL>& info) {
+                             return std::string(NameOf(info.param));
+                         });
 
 // A body that touches A at each of these indexes, around group and chunk boundaries.
 TEST(PairKernel, StopsAtTheFirstTouchingBody)
@@ -199,21 +211,44 @@ TEST(PairKernel, LeavesToLibmWhatItCannotVouchFor)
     }
 }
 
-// The flags that the processor's first entry in /proc/cpuinfo lists.
-std::set<std::string> ProcessorFlags()
+#if defined(__x86_64__)
+// The features the processor reports through CPUID, as /proc/cpuinfo names them; the vector
+// registers' features only where the system saves those registers (XCR0). Asked of the
+// processor itself, since under emulation /proc/cpuinfo describes the host's.
+std::set<std::string> ProcessorFeatures()
 {
-    std::ifstream cpuinfo("/proc/cpuinfo");
-    std::set<std::string> flags;
-    for (std::string line; std::getline(cpuinfo, line) && flags.empty();) {
-        if (line.rfind("flags", 0) != 0) continue;
-        std::istringstream words(line.substr(line.find(':') + 1));
-        for (std::string flag; words >> flag;) flags.insert(flag);
-    }
-    EXPECT_FALSE(flags.empty()) << "no flags in /proc/cpuinfo";
-    return flags;
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE)) return {};
+    unsigned low, high;
+    asm("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    const bool avxState = (low & 0x6) == 0x6, avx512State = (low & 0xe6) == 0xe6;
+    std::set<std::string> features;
+    if (avxState && (c & bit_FMA)) features.insert("fma");
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return features;
+    const std::pair<unsigned, const char*> extended[] = {{bit_AVX2, "avx2"},
+                                                         {bit_AVX512F, "avx512f"},
+                                                         {bit_AVX512VL, "avx512vl"},
+                                                         {bit_AVX512DQ, "avx512dq"}};
+    for (const auto& [mask, name] : extended)
+        if ((b & mask) && (mask == bit_AVX2 ? avxState : avx512State)) features.insert(name);
+    return features;
 }
+#elif defined(__aarch64__)
+// Advanced SIMD, as the system reports the processor's features to programs (AT_HWCAP) and as
+// /proc/cpuinfo names it. Emulators report the processor they emulate there.
+std::set<std::string> ProcessorFeatures()
+{
+    if (getauxval(AT_HWCAP) & HWCAP_ASIMD) return {"asimd"};
+    return {};
+}
+#else
+std::set<std::string> ProcessorFeatures()
+{
+    return {};
+}
+#endif
 
-// What the kernel needs of the processor, as /proc/cpuinfo names it.
+// What the kernel needs of the processor.
 std::vector<std::string> Needs(PAIRKERNEL kernel)
 {
     switch (kernel) {
@@ -223,20 +258,22 @@ std::vector<std::string> Needs(PAIRKERNEL kernel)
             return {"avx2", "fma"};
         case PAIRKERNEL::Wide:
             return {"avx512f", "avx512vl", "avx512dq"};
+        case PAIRKERNEL::Neon:
+            return {"asimd"};
     }
     return {};
 }
 
-// The build has every kernel that the processor's flags allow, and a pass starts with the
+// The build has every kernel that the processor's features allow, and a pass starts with the
 // fastest of them; a kernel the processor lacks is refused and the one set stays.
 TEST(PairKernel, APassRunsTheFastestKernelTheProcessorHasAndNoOther)
 {
-    const std::set<std::string> flags = ProcessorFlags();
+    const std::set<std::string> features = ProcessorFeatures();
     PAIRKERNEL fastest = PAIRKERNEL::Scalar;
     for (const PAIRKERNEL kernel : Kernels) {
         SCOPED_TRACE(NameOf(kernel));
         bool runs = true;
-        for (const std::string& flag : Needs(kernel)) runs = runs && flags.count(flag) == 1;
+        for (const std::string& need : Needs(kernel)) runs = runs && features.count(need) == 1;
         EXPECT_EQ(Supported(kernel), runs);
         if (runs) fastest = kernel;
     }

@@ -1,14 +1,14 @@
 #ifndef SSESUM_H
 #define SSESUM_H
 
-// The velocity the vector kernels add a turn's pulls to (sim/pairlanes.h), one pull after the
+// The velocity the vector kernels add a turn's pulls to (pairs/pairlanes.h), one pull after the
 // other in B's order: x and y in the two low lanes of an SSE register, added side by side, which
 // rounds each to float as the straightforward code does. Only for sources compiled for a vector
 // kernel's instruction set.
 
 #include <immintrin.h>
 
-#include "sim/vector2.h"
+#include "pairs/vector2.h"
 
 namespace {
 

@@ -10,17 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "sim/pair.h"
-#include "sim/pairkernel.h"
-#include "sim/pairpass.h"
+#include "pairs/pair.h"
+#include "pairs/pairkernel.h"
+#include "pairs/pairpass.h"
 
 // One step's velocity change of a body pulled by a body of mass m at world distance r is about
 // this times m / r^2.
 constexpr double Pull = 0.0059303;
 
-// Every pair kernel this processor runs, and its name.
+// Every pair kernel this processor runs, and its name. The tests of a kernel that the processor
+// lacks are skipped, with the reason that Unrunnable gives, in KernelOnHardPairs alone.
 std::vector<PAIRKERNEL> RunnableKernels();
 std::string KernelName(PAIRKERNEL kernel);
+std::string Unrunnable(PAIRKERNEL kernel);
 
 // A way to run the pair pass: the straightforward one, or the parallel one with a kernel on a
 // number of threads, each of which takes on this many pairs at least.

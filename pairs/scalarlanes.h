@@ -1,15 +1,15 @@
 #ifndef SCALARLANES_H
 #define SCALARLANES_H
 
-// Lanes of one pair for the kernels' evaluation (sim/pairlanes.h), in plain double and float
+// Lanes of one pair for the kernels' evaluation (pairs/pairlanes.h), in plain double and float
 // arithmetic: the kernel for every processor.
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "sim/pair.h"
-#include "sim/vector2.h"
+#include "pairs/pair.h"
+#include "pairs/vector2.h"
 
 namespace {
 

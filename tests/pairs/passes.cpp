@@ -16,6 +16,18 @@ std::string KernelName(PAIRKERNEL kernel)
     return std::string(NameOf(kernel)) + " kernel";
 }
 
+std::string Unrunnable(PAIRKERNEL kernel)
+{
+    std::string reason = "the " + KernelName(kernel) + " needs " + RequirementOf(kernel) +
+                         ", which this processor lacks: no test here runs it";
+    // QEMU's user mode (7.2) emulates AVX2 and FMA, but not AVX-512.
+    if (kernel == PAIRKERNEL::Vector)
+        reason +=
+            ". QEMU's user mode has them: qemu-x86_64 -cpu max build/pass_tests (and "
+            "build/sim_tests) runs their tests with it";
+    return reason;
+}
+
 std::vector<PassVariant> PassVariants()
 {
     std::vector<PassVariant> variants = {{"reference", true, PAIRKERNEL::Scalar, 1, 1}};

@@ -1,13 +1,13 @@
 #ifndef AVX512LANES_H
 #define AVX512LANES_H
 
-// Lanes of eight pairs for the kernels' evaluation (sim/pairlanes.h), in AVX-512 (F, VL and DQ):
+// Lanes of eight pairs for the kernels' evaluation (pairs/pairlanes.h), in AVX-512 (F, VL and DQ):
 // only for sources compiled for it. The doubles' comparisons give mask registers; the floats
 // stay in 256-bit registers with the masks as bits.
 
 #include <immintrin.h>
 
-#include "sim/ssesum.h"
+#include "pairs/ssesum.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ struct Avx512Lanes : SseSum {
     // undefined register and warn that it is used uninitialized.
     static D Widen(F v) { return _mm512_maskz_cvtps_pd(All, v); }
     static F ToFloat(D v) { return _mm512_maskz_cvtpd_ps(All, v); }
-    // As in the four-lane kernel (sim/avxlanes.h): values beyond the floats become infinities.
+    // As in the four-lane kernel (pairs/avxlanes.h): values beyond the floats become infinities.
     static F Narrow(D v) { return ToFloat(v); }
     static D Sqrt(D v) { return _mm512_maskz_sqrt_pd(All, v); }
     static D Abs(D v) { return _mm512_abs_pd(v); }

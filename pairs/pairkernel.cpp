@@ -1,0 +1,120 @@
+#include "pairs/pairkernel.h"
+
+#include "pairs/pair.h"
+#include "pairs/pairlanes.h"
+#include "pairs/scalarlanes.h"
+
+#if defined(__aarch64__)
+#include <sys/auxv.h>
+#endif
+
+namespace {
+
+int PullScalar(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
+               long long& fallbacks)
+{
+    return PullRangeOf<ScalarLanes>(bodies, self, begin, end, velocity, fallbacks);
+}
+
+}  // namespace
+
+int ReferencePullRange(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
+                       long long&)
+{
+    const PAIRBODY a{bodies.x[self], bodies.y[self], bodies.mass[self], bodies.root[self]};
+    for (int j = begin; j < end; ++j)
+        if (j != self &&
+            Interact(a, {bodies.x[j], bodies.y[j], bodies.mass[j], bodies.root[j]}, velocity))
+            return j;
+    return end;
+}
+
+// Each in a source of its own: pairs/pairkernel_avx2.cpp, pairs/pairkernel_avx512.cpp and
+// pairs/pairkernel_neon.cpp.
+#if defined(__x86_64__)
+int PullVector(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
+               long long& fallbacks);
+int PullWide(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
+             long long& fallbacks);
+#elif defined(__aarch64__)
+int PullNeon(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
+             long long& fallbacks);
+#endif
+
+bool Supported(PAIRKERNEL kernel)
+{
+    switch (kernel) {
+        case PAIRKERNEL::Scalar:
+            return true;
+#if defined(__x86_64__)
+        case PAIRKERNEL::Vector:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+        case PAIRKERNEL::Wide:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                   __builtin_cpu_supports("avx512dq");
+#elif defined(__aarch64__)
+        // Every arm64 processor that Linux runs on has it, but it is the processor's to say.
+        case PAIRKERNEL::Neon:
+            return (getauxval(AT_HWCAP) & HWCAP_ASIMD) != 0;
+#endif
+        default:
+            return false;
+    }
+}
+
+const char* NameOf(PAIRKERNEL kernel)
+{
+    switch (kernel) {
+        case PAIRKERNEL::Scalar:
+            return "scalar";
+        case PAIRKERNEL::Vector:
+            return "vector";
+        case PAIRKERNEL::Wide:
+            return "wide";
+        case PAIRKERNEL::Neon:
+            return "neon";
+    }
+    return "";
+}
+
+const char* RequirementOf(PAIRKERNEL kernel)
+{
+    switch (kernel) {
+        case PAIRKERNEL::Scalar:
+            return "";
+        case PAIRKERNEL::Vector:
+            return "AVX2 and FMA";
+        case PAIRKERNEL::Wide:
+            return "AVX-512 (F, VL and DQ)";
+        case PAIRKERNEL::Neon:
+            return "the Advanced SIMD of arm64";
+    }
+    return "";
+}
+
+PAIRKERNEL BestKernel()
+{
+    PAIRKERNEL best = PAIRKERNEL::Scalar;
+    for (const PAIRKERNEL kernel : Kernels)
+        if (Supported(kernel)) best = kernel;
+    return best;
+}
+
+PULLRANGE PullRange(PAIRKERNEL kernel)
+{
+    switch (kernel) {
+#if defined(__x86_64__)
+        case PAIRKERNEL::Vector:
+            return PullVector;
+        case PAIRKERNEL::Wide:
+            return PullWide;
+#elif defined(__aarch64__)
+        case PAIRKERNEL::Neon:
+            return PullNeon;
+#endif
+        default:
+            return PullScalar;
+    }
+}
