@@ -377,10 +377,10 @@ void XServer::ClickEach(int button, const std::vector<Click>& clicks,
     const std::string seconds = std::to_string(std::chrono::duration<double>(hold).count());
     std::vector<std::string> args;
     for (const Click& click : clicks)
-        args.insert(args.end(), {"mousemove", std::to_string(click.x), std::to_string(click.y),
-                                 "mousedown", which, "sleep", seconds, "mouseup", which,
-                                 "mousemove", std::to_string(click.awayX),
-                                 std::to_string(click.awayY), "sleep", seconds});
+        args.insert(args.end(),
+                    {"mousemove", std::to_string(click.x), std::to_string(click.y), "mousedown",
+                     which, "sleep", seconds, "mouseup", which, "mousemove",
+                     std::to_string(click.awayX), std::to_string(click.awayY), "sleep", seconds});
     Xdotool(args);
 }
 

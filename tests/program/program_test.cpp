@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -23,7 +24,9 @@ namespace {
 // A running program, with helpers for what a user does and sees.
 class Session : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { Start(); }
+
+    void Start()
     {
         program = std::make_unique<Drovna>(x.Environment());
         // Park the pointer where it hides nothing of interest.
@@ -218,17 +221,40 @@ std::vector<XServer::Click> SprayClicks(std::mt19937& random, int count)
     return clicks;
 }
 
-// At hundreds of calculations per frame with thousands of stars a frame takes seconds on a slow
-// machine; the signal ends the program after the step in progress all the same.
-TEST_F(Session, StopSignalEndsTheProgramWithinASecondOfABusyFrame)
+// The program held to two of the processors this process may use, as on a small machine: at a
+// few hundred calculations per frame with a few thousand stars, its frames then take seconds.
+class BusySession : public Session {
+protected:
+    void SetUp() override
+    {
+        cpu_set_t allowed;
+        ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+            if (CPU_ISSET(cpu, &allowed)) {
+                CPU_SET(cpu, &two);
+                ++taken;
+            }
+        // The program inherits the processors of the thread that starts it, and keeps them.
+        ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+        Start();
+        ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+    }
+};
+
+// The signal ends the program after the step in progress, not after the frame's other steps.
+// It is sent just as a frame has come, so that the whole of the next one lies ahead.
+TEST_F(BusySession, StopSignalEndsTheProgramWithinASecondOfABusyFrame)
 {
     // Without stars the calculations per frame rise quickly.
-    ASSERT_TRUE(x.HoldUntil("s", [&] { return CalculationsPerFrame() >= 400; }, 120s));
+    ASSERT_TRUE(x.HoldUntil(
+        "s", [&] { return CalculationsPerFrame() >= 400; }, 120s));
     Point(611, 384);
     x.Hold("1");
     std::mt19937 random(1);
     long stars = 0;
-    const auto until = std::chrono::steady_clock::now() + 120s;
+    const auto until = std::chrono::steady_clock::now() + 240s;
     while (stars < 2000 && std::chrono::steady_clock::now() < until) {
         x.ClickEach(1, SprayClicks(random, 100), 4ms);
         stars = Stars();
@@ -236,6 +262,13 @@ TEST_F(Session, StopSignalEndsTheProgramWithinASecondOfABusyFrame)
     x.Release("1");
     ASSERT_GE(stars, 2000) << "too few stars added";
     const long calculations = CalculationsPerFrame();
+    const Image shown = x.Screenshot();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return Mismatches(x.Screenshot(), shown, {0, 0, 1024, 768}) > 0;
+        },
+        60s))
+        << "no frame came";
 
     const auto sent = std::chrono::steady_clock::now();
     kill(program->Pid(), SIGTERM);
