@@ -250,8 +250,8 @@ void Calculate()
 
 void Draw()
 {
-    // A library may have left subnormal numbers flushed: the overlay's zoom, for one, is
-    // subnormal on its way down to 0, and is written as it is.
+    // As in a step: a library may have left subnormal numbers flushed, and the overlay's zoom is
+    // one of them on its way down to 0.
     const FLOATMODE standard;
     if (!Held(VK_HERE, SDLK_c)) Vek.Clear(VK_HERE, 0, 0, 0);
     ObjectSystem.Draw();

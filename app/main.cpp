@@ -27,8 +27,9 @@ extern "C" int SDL_main(int, char*[])
     } catch (const VelkornError& error) {
         return Report(error.GetFile().c_str(), error.GetLine(), error.GetMessage().c_str());
     } catch (const std::bad_alloc&) {
-        // What runs out of memory and cannot go on without it (the library reports its own
-        // failures, and a star without room is not added) ends here, in the report of this line.
+        // Memory that runs out where nothing can go on without it, such as the text of an error
+        // that a library call raises for want of memory. A star is added only with the memory
+        // to step it, and the library goes on without what it keeps for drawing again.
         return Report(VK_HERE, "Out of memory");
     }
     // Stopped by a signal, the program ends with the status a shell gives a process it killed.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,10 @@ protected:
     bool StepAllocates()
     {
         failingnew::FailAfter(0);
-        system->Calculate();
+        try {
+            system->Calculate();
+        } catch (const std::bad_alloc&) {
+        }
         failingnew::Off();
         return failingnew::Failed();
     }
