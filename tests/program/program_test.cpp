@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -24,9 +25,7 @@ namespace {
 // A running program, with helpers for what a user does and sees.
 class Session : public ::testing::Test {
 protected:
-    void SetUp() override { Start(); }
-
-    void Start()
+    void SetUp() override
     {
         program = std::make_unique<Drovna>(x.Environment());
         // Park the pointer where it hides nothing of interest.
@@ -221,31 +220,44 @@ std::vector<XServer::Click> SprayClicks(std::mt19937& random, int count)
     return clicks;
 }
 
-// The program held to two of the processors this process may use, as on a small machine: at a
-// few hundred calculations per frame with a few thousand stars, its frames then take seconds.
-class BusySession : public Session {
-protected:
-    void SetUp() override
-    {
-        cpu_set_t allowed;
-        ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
-        cpu_set_t two;
-        CPU_ZERO(&two);
-        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
-            if (CPU_ISSET(cpu, &allowed)) {
-                CPU_SET(cpu, &two);
-                ++taken;
-            }
-        // The program inherits the processors of the thread that starts it, and keeps them.
-        ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
-        Start();
-        ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+// Holds every thread of the process to the first two processors that this one may use, as on a
+// small machine. Threads that it starts later take on the processors of the thread that starts
+// them.
+void HoldToTwoProcessors(pid_t pid)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        const pid_t thread = std::stoi(task.path().filename().string());
+        ASSERT_EQ(sched_setaffinity(thread, sizeof two, &two), 0) << "thread " << thread;
     }
-};
+}
 
-// The signal ends the program after the step in progress, not after the frame's other steps.
-// It is sent just as a frame has come, so that the whole of the next one lies ahead.
-TEST_F(BusySession, StopSignalEndsTheProgramWithinASecondOfABusyFrame)
+// Under the sanitizers the pair pass takes a few times as long: half the stars make frames as
+// long.
+const long BusyStars = Sanitized ? 1000 : 2000;
+
+// A click that falls between two of the program's steps adds no star, and the steps take longer
+// as the stars grow: the hold grows with them, about as the pair pass does.
+std::chrono::milliseconds ClickHold(long stars)
+{
+    const double share = static_cast<double>(stars) / BusyStars;
+    return std::max(4ms, std::chrono::milliseconds(static_cast<int>(16 * share * share)));
+}
+
+// The signal ends the program after the step in progress, not after the frame's other steps. The
+// stars are added on every processor there is, then the program is held to two of them, where
+// its frames take seconds; the signal goes just as a frame has come, with the whole of the next
+// one ahead.
+TEST_F(Session, StopSignalEndsTheProgramWithinASecondOfABusyFrame)
 {
     // Without stars the calculations per frame rise quickly.
     ASSERT_TRUE(x.HoldUntil(
@@ -254,14 +266,15 @@ TEST_F(BusySession, StopSignalEndsTheProgramWithinASecondOfABusyFrame)
     x.Hold("1");
     std::mt19937 random(1);
     long stars = 0;
-    const auto until = std::chrono::steady_clock::now() + 240s;
-    while (stars < 2000 && std::chrono::steady_clock::now() < until) {
-        x.ClickEach(1, SprayClicks(random, 100), 4ms);
+    const auto until = std::chrono::steady_clock::now() + 150s;
+    while (stars < BusyStars && std::chrono::steady_clock::now() < until) {
+        x.ClickEach(1, SprayClicks(random, 200), ClickHold(stars));
         stars = Stars();
     }
     x.Release("1");
-    ASSERT_GE(stars, 2000) << "too few stars added";
+    ASSERT_GE(stars, BusyStars) << "too few stars added";
     const long calculations = CalculationsPerFrame();
+    ASSERT_NO_FATAL_FAILURE(HoldToTwoProcessors(program->Pid()));
     const Image shown = x.Screenshot();
     ASSERT_TRUE(WaitFor(
         [&] {
