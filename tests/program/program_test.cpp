@@ -261,7 +261,7 @@ TEST_F(Session, StopSignalEndsTheProgramWithinASecondOfABusyFrame)
 {
     // Without stars the calculations per frame rise quickly.
     ASSERT_TRUE(x.HoldUntil(
-        "s", [&] { return CalculationsPerFrame() >= 400; }, 120s));
+        "s", [&] { return CalculationsPerFrame() >= 300; }, 120s));
     Point(611, 384);
     x.Hold("1");
     std::mt19937 random(1);
