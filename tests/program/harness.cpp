@@ -33,6 +33,15 @@ const bool Sanitized = true;
 const bool Sanitized = false;
 #endif
 
+std::vector<std::string> BuiltProgram(const std::string& path)
+{
+    std::vector<std::string> command = {
+#include "emulator.inc"
+    };
+    command.push_back(path);
+    return command;
+}
+
 std::vector<std::string> SoftwareRendering()
 {
     return {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"};
@@ -472,7 +481,8 @@ Drovna::Drovna(const std::vector<std::string>& env, const std::string& workdir,
     std::vector<std::string> settings = ProgramSettings();
     settings.insert(settings.end(), env.begin(), env.end());
     std::vector<std::string> command = wrapper;
-    command.push_back(DROVNA_BINARY);
+    const std::vector<std::string> program = BuiltProgram(DROVNA_BINARY);
+    command.insert(command.end(), program.begin(), program.end());
     Limits limits;
     limits.userPermissions = true;
     process = std::make_unique<Process>(command, settings, workdir, stderrPath, -1, limits);

@@ -168,6 +168,11 @@ private:
     std::unique_ptr<Process> process;
 };
 
+// The command that runs a program of this build, the path given: the program itself, or, where
+// the build is for another processor than this machine's, the emulator that runs it there
+// (CMAKE_CROSSCOMPILING_EMULATOR) followed by the program.
+std::vector<std::string> BuiltProgram(const std::string& path);
+
 // Whether the program under test is built with the sanitizers, whose bookkeeping takes memory
 // of its own.
 extern const bool Sanitized;

@@ -46,7 +46,9 @@ Outcome RunBench(const std::vector<std::string>& arguments, const std::string& i
     char here[4096];
     const std::string files = std::string(getcwd(here, sizeof here)) + "/bench.";
     std::ofstream(files + "in") << input;
-    std::string command = "cd " + Quoted(directory) + " && " + Quoted(DROVNA_BENCH);
+    std::string command = "cd " + Quoted(directory) + " &&";
+    for (const std::string& word : harness::BuiltProgram(DROVNA_BENCH))
+        command += " " + Quoted(word);
     for (const std::string& argument : arguments) command += " " + Quoted(argument);
     command += " < " + Quoted(files + "in") + " > " + Quoted(files + "out") + " 2> " +
                Quoted(files + "err");
@@ -397,8 +399,10 @@ TEST_F(BenchTest, InterruptAndTerminateEndItAtOnce)
     using std::chrono::seconds;
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
-        harness::Process bench(
-            {DROVNA_BENCH, "--random", "100", "--steps", "2000000000", "--threads", "1"}, {});
+        std::vector<std::string> command = harness::BuiltProgram(DROVNA_BENCH);
+        command.insert(command.end(),
+                       {"--random", "100", "--steps", "2000000000", "--threads", "1"});
+        harness::Process bench(command, {});
         // Signalled well into the steps, long after SDL has started: after a fifth of a second
         // of processor time, of which start-up takes a hundredth.
         const auto until = std::chrono::steady_clock::now() + seconds(30);
