@@ -4,6 +4,10 @@
 #include "pairs/pairlanes.h"
 #include "pairs/scalarlanes.h"
 
+#if defined(__aarch64__)
+#include <sys/auxv.h>
+#endif
+
 namespace {
 
 int PullScalar(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
@@ -25,25 +29,39 @@ int ReferencePullRange(const PAIRARRAYS& bodies, int self, int begin, int end, V
     return end;
 }
 
-#ifdef DROVNA_VECTOR_KERNEL
+// Each in a source of its own: pairs/pairkernel_avx2.cpp, pairs/pairkernel_avx512.cpp and
+// pairs/pairkernel_neon.cpp.
+#if defined(__x86_64__)
 int PullVector(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
                long long& fallbacks);
 int PullWide(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
+             long long& fallbacks);
+#elif defined(__aarch64__)
+int PullNeon(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
              long long& fallbacks);
 #endif
 
 bool Supported(PAIRKERNEL kernel)
 {
-    if (kernel == PAIRKERNEL::Scalar) return true;
-#ifdef DROVNA_VECTOR_KERNEL
-    __builtin_cpu_init();
-    if (kernel == PAIRKERNEL::Vector)
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-           __builtin_cpu_supports("avx512dq");
-#else
-    return false;
+    switch (kernel) {
+        case PAIRKERNEL::Scalar:
+            return true;
+#if defined(__x86_64__)
+        case PAIRKERNEL::Vector:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+        case PAIRKERNEL::Wide:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                   __builtin_cpu_supports("avx512dq");
+#elif defined(__aarch64__)
+        // Every arm64 processor that Linux runs on has it, but it is the processor's to say.
+        case PAIRKERNEL::Neon:
+            return (getauxval(AT_HWCAP) & HWCAP_ASIMD) != 0;
 #endif
+        default:
+            return false;
+    }
 }
 
 const char* NameOf(PAIRKERNEL kernel)
@@ -55,6 +73,8 @@ const char* NameOf(PAIRKERNEL kernel)
             return "vector";
         case PAIRKERNEL::Wide:
             return "wide";
+        case PAIRKERNEL::Neon:
+            return "neon";
     }
     return "";
 }
@@ -68,6 +88,8 @@ const char* RequirementOf(PAIRKERNEL kernel)
             return "AVX2 and FMA";
         case PAIRKERNEL::Wide:
             return "AVX-512 (F, VL and DQ)";
+        case PAIRKERNEL::Neon:
+            return "the Advanced SIMD of arm64";
     }
     return "";
 }
@@ -82,9 +104,17 @@ PAIRKERNEL BestKernel()
 
 PULLRANGE PullRange(PAIRKERNEL kernel)
 {
-#ifdef DROVNA_VECTOR_KERNEL
-    if (kernel == PAIRKERNEL::Vector) return PullVector;
-    if (kernel == PAIRKERNEL::Wide) return PullWide;
+    switch (kernel) {
+#if defined(__x86_64__)
+        case PAIRKERNEL::Vector:
+            return PullVector;
+        case PAIRKERNEL::Wide:
+            return PullWide;
+#elif defined(__aarch64__)
+        case PAIRKERNEL::Neon:
+            return PullNeon;
 #endif
-    return PullScalar;
+        default:
+            return PullScalar;
+    }
 }

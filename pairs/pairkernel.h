@@ -5,12 +5,23 @@
 #include "pairs/vector2.h"
 
 // How the pulls are evaluated: every kernel gives the straightforward evaluation's bits. The
-// scalar kernel runs on every processor; the vector kernel takes four pairs at a time with AVX2,
-// the wide one eight with AVX-512.
-enum class PAIRKERNEL { Scalar, Vector, Wide };
+// scalar kernel runs on every processor; on x86-64 the vector kernel takes four pairs at a time
+// with AVX2, the wide one eight with AVX-512; on arm64 the neon kernel takes two with Advanced
+// SIMD.
+enum class PAIRKERNEL { Scalar, Vector, Wide, Neon };
 
-// Every kernel, the slower before the faster.
+// Every kernel of every build, for their names.
+constexpr PAIRKERNEL AllKernels[] = {PAIRKERNEL::Scalar, PAIRKERNEL::Vector, PAIRKERNEL::Wide,
+                                     PAIRKERNEL::Neon};
+
+// The kernels of this build's processors, the slower before the faster.
+#if defined(__x86_64__)
 constexpr PAIRKERNEL Kernels[] = {PAIRKERNEL::Scalar, PAIRKERNEL::Vector, PAIRKERNEL::Wide};
+#elif defined(__aarch64__)
+constexpr PAIRKERNEL Kernels[] = {PAIRKERNEL::Scalar, PAIRKERNEL::Neon};
+#else
+constexpr PAIRKERNEL Kernels[] = {PAIRKERNEL::Scalar};
+#endif
 
 // Adds to `velocity` the pulls on body `self` of the bodies from `begin` to `end` but itself, in
 // their order, each divided by self's mass; stops at the first of them that touches self and
@@ -25,7 +36,7 @@ int ReferencePullRange(const PAIRARRAYS& bodies, int self, int begin, int end, V
                        long long& fallbacks);
 
 bool Supported(PAIRKERNEL kernel);
-// "scalar", "vector" or "wide".
+// "scalar", "vector", "wide" or "neon".
 const char* NameOf(PAIRKERNEL kernel);
 // What the kernel needs of the processor beyond what every processor of its kind has, such as
 // "AVX2 and FMA"; empty for the scalar kernel.

@@ -288,7 +288,7 @@ TEST_F(Commands, ZoomOutReachesZeroThroughTheSubnormalNumbersInEitherMode)
             last = Camera.GetZoom();
             const ModeForThisThread set(mode);
             Steps(1);
-            ASSERT_EQ(ModeOfThisThread(), mode.mxcsr) << "the step left another mode";
+            ASSERT_EQ(ModeOfThisThread(), mode.value) << "the step left another mode";
         }
         EXPECT_EQ(Camera.GetZoom(), 0.0f);
         EXPECT_EQ(last, std::numeric_limits<float>::denorm_min());

@@ -2,6 +2,8 @@
 
 #if defined(__x86_64__)
 #include <cpuid.h>
+#elif defined(__aarch64__)
+#include <sys/auxv.h>
 #endif
 
 #include <cmath>
@@ -231,6 +233,14 @@ std::set<std::string> ProcessorFeatures()
         if ((b & mask) && (mask == bit_AVX2 ? avxState : avx512State)) features.insert(name);
     return features;
 }
+#elif defined(__aarch64__)
+// Advanced SIMD, as the system reports the processor's features to programs (AT_HWCAP) and as
+// /proc/cpuinfo names it. Emulators report the processor they emulate there.
+std::set<std::string> ProcessorFeatures()
+{
+    if (getauxval(AT_HWCAP) & HWCAP_ASIMD) return {"asimd"};
+    return {};
+}
 #else
 std::set<std::string> ProcessorFeatures()
 {
@@ -248,6 +258,8 @@ std::vector<std::string> Needs(PAIRKERNEL kernel)
             return {"avx2", "fma"};
         case PAIRKERNEL::Wide:
             return {"avx512f", "avx512vl", "avx512dq"};
+        case PAIRKERNEL::Neon:
+            return {"asimd"};
     }
     return {};
 }

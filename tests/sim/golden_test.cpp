@@ -84,7 +84,7 @@ TEST_F(GoldenTest, EveryPassGivesTheCommittedBitsAfterEveryStepInEitherMode)
                     {
                         const ModeForThisThread set(mode);
                         Step(*system, pass);
-                        ASSERT_EQ(ModeOfThisThread(), mode.mxcsr) << "the step left another mode";
+                        ASSERT_EQ(ModeOfThisThread(), mode.value) << "the step left another mode";
                     }
                     ASSERT_EQ(Lines(*system), golden.steps[step]) << "step " << step + 1;
                 }

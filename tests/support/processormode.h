@@ -1,42 +1,80 @@
 #ifndef PROCESSORMODE_H
 #define PROCESSORMODE_H
 
-#include <xmmintrin.h>
-
 #include <string>
+#include <vector>
+
+#include "pairs/floatmode.h"
+
+#if !defined(DROVNA_FLOAT_CONTROL)
+#include <cfenv>
+#endif
 
 // The floating-point modes a thread may be left in by a library loaded into the process: as
-// IEEE 754 has it, or with subnormal numbers flushed to zero (flush-to-zero and
-// denormals-are-zero), as a library linked with -ffast-math sets it when it is loaded. As MXCSR
-// values, without the bits that record exceptions.
+// IEEE 754 has it, or with subnormal numbers flushed to zero, as a library linked with
+// -ffast-math sets it when it is loaded (flush-to-zero and denormals-are-zero in MXCSR on x86,
+// flush-to-zero in FPCR on AArch64 and in FPSCR on 32-bit ARM), as values of that control
+// register without the bits that record what happened. A processor whose mode the sandbox sets
+// through <cfenv> has no flushing mode to test, and its mode here is the rounding direction.
+#if defined(DROVNA_FLOAT_CONTROL)
+using MODEVALUE = FLOATCONTROL;
+
+inline MODEVALUE ReadMode()
+{
+    return ReadFloatControl() & ~FloatStatusBits;
+}
+
+inline void WriteMode(MODEVALUE mode)
+{
+    WriteFloatControl(mode | (ReadFloatControl() & FloatStatusBits));
+}
+#else
+using MODEVALUE = int;
+
+inline MODEVALUE ReadMode()
+{
+    return std::fegetround();
+}
+
+inline void WriteMode(MODEVALUE mode)
+{
+    std::fesetround(mode);
+}
+#endif
+
 struct ProcessorMode {
     std::string name;
-    unsigned mxcsr;
+    MODEVALUE value;
 };
 
-inline const ProcessorMode ProcessorModes[] = {{"subnormal numbers kept", 0x1f80},
-                                               {"subnormal numbers flushed", 0x9fc0}};
+#if defined(DROVNA_FLOAT_CONTROL)
+inline const std::vector<ProcessorMode> ProcessorModes = {
+    {"subnormal numbers kept", StandardFloatControl},
+    {"subnormal numbers flushed", FlushingFloatControl}};
+#else
+inline const std::vector<ProcessorMode> ProcessorModes = {{"subnormal numbers kept", FE_TONEAREST}};
+#endif
 
-// The calling thread's mode, without the bits that record exceptions.
-inline unsigned ModeOfThisThread()
+// The calling thread's mode.
+inline MODEVALUE ModeOfThisThread()
 {
-    return _mm_getcsr() & ~0x3fu;
+    return ReadMode();
 }
 
 // Puts the calling thread in a mode for the object's life. Threads started meanwhile start in it
 // too.
 class ModeForThisThread {
 public:
-    explicit ModeForThisThread(const ProcessorMode& mode) : previous(_mm_getcsr())
+    explicit ModeForThisThread(const ProcessorMode& mode) : previous(ReadMode())
     {
-        _mm_setcsr(mode.mxcsr);
+        WriteMode(mode.value);
     }
-    ~ModeForThisThread() { _mm_setcsr(previous); }
+    ~ModeForThisThread() { WriteMode(previous); }
     ModeForThisThread(const ModeForThisThread&) = delete;
     ModeForThisThread& operator=(const ModeForThisThread&) = delete;
 
 private:
-    unsigned previous;
+    MODEVALUE previous;
 };
 
 #endif

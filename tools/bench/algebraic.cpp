@@ -35,6 +35,7 @@ void PullsOnPlain(int i, const float* x, const float* y, const float* m, int n, 
     PullsOnBody(i, x, y, m, n, ax, ay);
 }
 
+#if defined(__x86_64__)
 __attribute__((target("avx2,fma"))) void PullsOnAvx2(int i, const float* x, const float* y,
                                                      const float* m, int n, double& ax, double& ay)
 {
@@ -49,6 +50,13 @@ PULLSON ChoosePullsOn()
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? PullsOnAvx2
                                                                            : PullsOnPlain;
 }
+#else
+// Elsewhere the processor's own vector unit, where the build's instruction set has one.
+PULLSON ChoosePullsOn()
+{
+    return PullsOnPlain;
+}
+#endif
 
 }  // namespace
 

@@ -1,6 +1,10 @@
 #include "floors.h"
 
+#if defined(__x86_64__)
 #include <immintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -13,17 +17,26 @@ constexpr int GroupsPerRound = 4;
 constexpr int Rounds = 1 << 18;
 
 // The value goes through an empty asm statement: the compiler can neither carry an operation's
-// result from one round to the next nor leave one out.
+// result from one round to the next nor leave one out. In a floating-point or vector register
+// where the processor's constraint for one is known, else in memory.
+#if defined(__x86_64__)
+#define DROVNA_FLOAT_REGISTER "x"
+#elif defined(__aarch64__) || defined(__arm__)
+#define DROVNA_FLOAT_REGISTER "w"
+#else
+#define DROVNA_FLOAT_REGISTER "m"
+#endif
+
 template <typename V>
 inline void Opaque(V& v)
 {
-    asm volatile("" : "+x"(v));
+    asm volatile("" : "+" DROVNA_FLOAT_REGISTER(v));
 }
 
 template <typename V>
 inline void Keep(const V& v)
 {
-    asm volatile("" : : "x"(v));
+    asm volatile("" : : DROVNA_FLOAT_REGISTER(v));
 }
 
 // The scalar kernel's divisions for one pair: the square root, atan2's quotient, the strength's
@@ -47,6 +60,7 @@ void ScalarRounds(int rounds)
     }
 }
 
+#if defined(__x86_64__)
 // The same for four pairs, in AVX2: both quotients by A's mass in one division.
 __attribute__((target("avx2,fma"))) void VectorRounds(int rounds)
 {
@@ -96,6 +110,53 @@ void AdditionRounds(int rounds)
     Keep(sum);
 }
 
+#elif defined(__aarch64__)
+// The same for two pairs, in Advanced SIMD: both quotients by A's mass in one division.
+void NeonRounds(int rounds)
+{
+    float64x2_t a = vdupq_n_f64(1.7), b = vdupq_n_f64(1.3);
+    float32x4_t f = vdupq_n_f32(1.7f), g = vdupq_n_f32(1.3f);
+    for (int round = 0; round < rounds; ++round) {
+        for (int group = 0; group < GroupsPerRound; ++group) {
+            Opaque(a);
+            Opaque(b);
+            Opaque(f);
+            Opaque(g);
+            Keep(vsqrtq_f64(a));
+            Keep(vdivq_f64(a, b));
+            Keep(vdivq_f64(b, a));
+            Keep(vdivq_f32(f, g));
+        }
+    }
+}
+
+// A turn's additions: x and y of a pull, side by side, to the sum of the pulls before.
+void AdditionRounds(int rounds)
+{
+    float32x2_t sum = vdup_n_f32(0), pull = vdup_n_f32(1e-3f);
+    for (int round = 0; round < rounds; ++round) {
+        Opaque(pull);
+        sum = vadd_f32(sum, pull);
+    }
+    Keep(sum);
+}
+#else
+// A turn's additions: x and y of a pull, one after the other, to the sum of the pulls before.
+void AdditionRounds(int rounds)
+{
+    float x = 0, y = 0, pull = 1e-3f;
+    for (int round = 0; round < rounds; ++round) {
+        Opaque(pull);
+        x += pull;
+        y += pull;
+        Opaque(x);
+        Opaque(y);
+    }
+    Keep(x);
+    Keep(y);
+}
+#endif
+
 // The best of three runs, in nanoseconds per round.
 double NanosecondsPerRound(void (*run)(int rounds))
 {
@@ -110,26 +171,34 @@ double NanosecondsPerRound(void (*run)(int rounds))
     return best / Rounds;
 }
 
-int PairsPerGroup(PAIRKERNEL kernel)
+// A kernel's divisions for a group of its pairs, and how many pairs a group holds.
+struct DIVISIONS {
+    void (*rounds)(int rounds);
+    int pairsPerGroup;
+};
+
+DIVISIONS DivisionsOf(PAIRKERNEL kernel)
 {
     switch (kernel) {
-        case PAIRKERNEL::Scalar:
-            return 1;
+#if defined(__x86_64__)
         case PAIRKERNEL::Vector:
-            return 4;
+            return {VectorRounds, 4};
         case PAIRKERNEL::Wide:
-            return 8;
+            return {WideRounds, 8};
+#elif defined(__aarch64__)
+        case PAIRKERNEL::Neon:
+            return {NeonRounds, 2};
+#endif
+        default:
+            return {ScalarRounds, 1};
     }
-    return 1;
 }
 
 }  // namespace
 
 FLOORS FloorsOf(PAIRKERNEL kernel)
 {
-    void (*const divisions)(int) = kernel == PAIRKERNEL::Wide     ? WideRounds
-                                   : kernel == PAIRKERNEL::Vector ? VectorRounds
-                                                                  : ScalarRounds;
-    return {NanosecondsPerRound(divisions) / (GroupsPerRound * PairsPerGroup(kernel)),
+    const DIVISIONS divisions = DivisionsOf(kernel);
+    return {NanosecondsPerRound(divisions.rounds) / (GroupsPerRound * divisions.pairsPerGroup),
             NanosecondsPerRound(AdditionRounds)};
 }

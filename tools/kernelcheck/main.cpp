@@ -4,12 +4,12 @@
 //   drovna-kernelcheck fit [TERMS]      the atan polynomial of the kernels (pairs/lanemath.h)
 //   drovna-kernelcheck check [SCALE]    every set, SCALE times the default number of pairs
 //   drovna-kernelcheck check SCALE flush  the same with subnormal numbers flushed to zero
-//   drovna-kernelcheck check SCALE [flush] scalar|vector|wide  one kernel alone
+//   drovna-kernelcheck check SCALE [flush] KERNEL  one kernel alone (scalar, vector, wide, neon)
 //
 // Each kernel's lanes are measured in a source compiled for its instruction set, as in the
-// sandbox: this one for plain x86-64 (the scalar kernel), vector.cpp for AVX2 and wide.cpp for
-// AVX-512. The program checks the kernels that the processor runs, and runs on any x86-64
-// processor.
+// sandbox: this one for the processor family's base (the scalar kernel), vector.cpp for AVX2 and
+// wide.cpp for AVX-512 on x86-64, neon.cpp on arm64. The program checks the kernels of this
+// build that the processor runs, and runs on any processor of the build's family.
 //
 // The step runs with subnormal numbers kept, whatever mode a library has left the processor in
 // (pairs/floatmode.h): Debian 12's libSGE, for one, is built with -ffast-math and flushes them to
@@ -20,8 +20,6 @@
 // bits (must be 0), the share the kernel left to libm, and the largest error seen of its atan2
 // and of its pulls, each as a share of the bound that the kernel's rounding tests assume (must
 // stay well below 1). It takes minutes; it is not part of the tests.
-
-#include <xmmintrin.h>
 
 #include <cmath>
 #include <cstdint>
@@ -34,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "pairs/floatmode.h"
 #include "pairs/pair.h"
 #include "pairs/pairkernel.h"
 #include "pairs/pairpass.h"
@@ -248,14 +247,21 @@ std::vector<Set> Sets(long long scale)
     };
 }
 
-// The processor's flush-to-zero and denormals-are-zero bits.
-constexpr unsigned FlushToZero = 0x8040;
+// Whether the processor flushes subnormal numbers to zero: only where it has a control register
+// for that.
+bool Flushing()
+{
+#if defined(DROVNA_FLOAT_CONTROL)
+    return (ReadFloatControl() & ~FloatStatusBits) != StandardFloatControl;
+#else
+    return false;
+#endif
+}
 
 // Every kernel the processor runs, or only the one given.
 int Check(long long scale, std::optional<PAIRKERNEL> only)
 {
-    const unsigned mode = _mm_getcsr();
-    std::printf("subnormal numbers %s\n", mode & FlushToZero ? "flushed to zero" : "kept");
+    std::printf("subnormal numbers %s\n", Flushing() ? "flushed to zero" : "kept");
     std::printf("%-52s %-7s %10s %7s %10s %8s %8s\n", "set", "kernel", "pairs", "differ", "to libm",
                 "atan2", "pulls");
     bool failed = false;
@@ -266,9 +272,15 @@ int Check(long long scale, std::optional<PAIRKERNEL> only)
         const struct {
             PAIRKERNEL kernel;
             KernelValues (*measure)(const Pair&);
-        } kernels[] = {{PAIRKERNEL::Scalar, Measure<ScalarLanes>},
-                       {PAIRKERNEL::Vector, MeasureVector},
-                       {PAIRKERNEL::Wide, MeasureWide}};
+        } kernels[] = {
+            {PAIRKERNEL::Scalar, Measure<ScalarLanes>},
+#if defined(__x86_64__)
+            {PAIRKERNEL::Vector, MeasureVector},
+            {PAIRKERNEL::Wide, MeasureWide},
+#elif defined(__aarch64__)
+            {PAIRKERNEL::Neon, MeasureNeon},
+#endif
+        };
         for (const auto& kernel : kernels) {
             if (!Supported(kernel.kernel) || (only && *only != kernel.kernel)) continue;
             Tally tally;
@@ -315,7 +327,7 @@ int main(int argc, char** argv)
     const bool flush = next < count && words[next] == "flush";
     next += flush;
     std::optional<PAIRKERNEL> only;
-    for (const PAIRKERNEL kernel : Kernels)
+    for (const PAIRKERNEL kernel : AllKernels)
         if (next < count && words[next] == NameOf(kernel)) only = kernel;
     next += only.has_value();
     if (count >= 1 && words[0] == "check" && number > 0 && next >= count) {
@@ -324,11 +336,18 @@ int main(int argc, char** argv)
                          NameOf(*only));
             return 2;
         }
-        if (flush) _mm_setcsr(_mm_getcsr() | FlushToZero);
+        if (flush) {
+#if defined(DROVNA_FLOAT_CONTROL)
+            WriteFloatControl(FlushingFloatControl);
+#else
+            std::fprintf(stderr, "drovna-kernelcheck: this processor has no flushing mode\n");
+            return 2;
+#endif
+        }
         return Check(number, only);
     }
     std::fprintf(stderr,
                  "usage: drovna-kernelcheck fit [TERMS] | check [SCALE [flush] "
-                 "[scalar|vector|wide]]\n");
+                 "[scalar|vector|wide|neon]]\n");
     return 2;
 }

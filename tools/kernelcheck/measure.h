@@ -3,7 +3,8 @@
 
 // The kernels' own inner values for one pair, for a lane type: each source that includes this is
 // compiled for its lanes' instruction set (main.cpp for the scalar kernel, vector.cpp for the
-// four-lane one, wide.cpp for the eight-lane one); main.cpp compares them with libm's.
+// four-lane one, wide.cpp for the eight-lane one, neon.cpp for arm64's two-lane one); main.cpp
+// compares them with libm's.
 
 #include <cstring>
 
@@ -63,9 +64,14 @@ KernelValues Measure(const Pair& pair)
 
 }  // namespace
 
+#if defined(__x86_64__)
 // Measure for the four-lane kernel, compiled for AVX2 (vector.cpp), and for the eight-lane one,
 // compiled for AVX-512 (wide.cpp).
 KernelValues MeasureVector(const Pair& pair);
 KernelValues MeasureWide(const Pair& pair);
+#elif defined(__aarch64__)
+// Measure for the two-lane kernel, in Advanced SIMD (neon.cpp).
+KernelValues MeasureNeon(const Pair& pair);
+#endif
 
 #endif
