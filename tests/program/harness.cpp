@@ -33,6 +33,16 @@ const bool Sanitized = true;
 const bool Sanitized = false;
 #endif
 
+// A program of this build in the other byte order than the X server's, which only an emulator
+// brings about on one machine: SDL 1.2 takes a local server's shared images for its own byte
+// order and so never swaps their pixels, which then show in the wrong channels. Without shared
+// images the pixels go in X requests, which state their byte order, and show right.
+#ifdef DROVNA_OTHER_BYTE_ORDER
+const bool OtherByteOrder = true;
+#else
+const bool OtherByteOrder = false;
+#endif
+
 std::vector<std::string> BuiltProgram(const std::string& path)
 {
     std::vector<std::string> command = {
@@ -279,9 +289,10 @@ XServer::XServer(const ScreenSetup& setup) : screen(setup)
     std::string number;
     const std::string size =
         std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24";
-    server = StartAndAwaitLine(
-        {"Xvfb", "-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp", "-wr", "-noreset"},
-        {}, number, "Xvfb");
+    std::vector<std::string> command = {"Xvfb", "-displayfd", "1",   "-screen", "0",
+                                        size,   "-nolisten",  "tcp", "-wr",     "-noreset"};
+    if (OtherByteOrder) command.insert(command.end(), {"-extension", "MIT-SHM"});
+    server = StartAndAwaitLine(command, {}, number, "Xvfb");
     display = ":" + number;
     if (!screen.windowManager) return;
     windowManager = std::make_unique<Process>(std::vector<std::string>{"openbox"}, Environment());

@@ -417,6 +417,41 @@ TEST_F(BenchTest, InterruptAndTerminateEndItAtOnce)
     }
 }
 
+// The first line in which the texts differ, numbered from 1, and both texts of it; empty when
+// they are the same.
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    std::istringstream as(a), bs(b);
+    std::string lineA, lineB;
+    for (int line = 1;; ++line) {
+        const bool moreA = static_cast<bool>(std::getline(as, lineA));
+        const bool moreB = static_cast<bool>(std::getline(bs, lineB));
+        if (!moreA && !moreB) return "";
+        if (moreA != moreB || lineA != lineB)
+            return "line " + std::to_string(line) + ": \"" + (moreA ? lineA : "(none)") +
+                   "\" against \"" + (moreB ? lineB : "(none)") + "\"";
+    }
+}
+
+// The bodies of a random scenario after four steps, as the bench prints them, are the same bytes
+// on every processor the sandbox is built for, with every kernel the processor runs, on one
+// thread and on several: tests/tools/golden/random.out, made on x86-64.
+TEST_F(BenchTest, RandomBodiesAfterFourStepsAreTheCommittedBytes)
+{
+    const std::string expected = ReadFile(RepositoryFile("tests/tools/golden/random.out"));
+    ASSERT_FALSE(expected.empty());
+    for (const PAIRKERNEL kernel : RunnableKernels()) {
+        for (const char* threads : {"1", "4"}) {
+            SCOPED_TRACE(std::string(NameOf(kernel)) + " kernel, " + threads + " threads");
+            const Outcome outcome = RunBench({"--random", "2000", "--seed", "1", "--steps", "4",
+                                              "--kernel", NameOf(kernel), "--threads", threads},
+                                             "");
+            ASSERT_EQ(outcome.status, 0) << outcome.err;
+            EXPECT_EQ(FirstDifference(outcome.out, expected), "");
+        }
+    }
+}
+
 // One line for every kernel the processor runs, in their order, and none for another: the
 // times per pair of its divisions and of a turn's additions. No scenario is read, no body printed.
 TEST_F(BenchTest, FloorsNameEveryKernelTheProcessorRunsAndNoOther)
