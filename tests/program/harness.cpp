@@ -36,7 +36,9 @@ const bool Sanitized = false;
 // A program of this build in the other byte order than the X server's, which only an emulator
 // brings about on one machine: SDL 1.2 takes a local server's shared images for its own byte
 // order and so never swaps their pixels, which then show in the wrong channels. Without shared
-// images the pixels go in X requests, which state their byte order, and show right.
+// images the pixels go in X requests, which state their byte order, and show right; on a screen
+// of the program's own 16 bits a pixel, which spares the emulated program the conversion to 32
+// bits of every frame, and so draws about twice the frames a second under qemu-s390x.
 #ifdef DROVNA_OTHER_BYTE_ORDER
 const bool OtherByteOrder = true;
 #else
@@ -287,8 +289,8 @@ bool WindowManaged(const std::string& display)
 XServer::XServer(const ScreenSetup& setup) : screen(setup)
 {
     std::string number;
-    const std::string size =
-        std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24";
+    const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height) +
+                             (OtherByteOrder ? "x16" : "x24");
     std::vector<std::string> command = {"Xvfb", "-displayfd", "1",   "-screen", "0",
                                         size,   "-nolisten",  "tcp", "-wr",     "-noreset"};
     if (OtherByteOrder) command.insert(command.end(), {"-extension", "MIT-SHM"});
