@@ -45,6 +45,11 @@ struct Quotients {
     float xy[2 * ChunkGroups * L::Width];
 };
 
+// The passes over a chunk, and the additions that go along with them, stand in this namespace and
+// nothing else does: inlined into the turn or not, their code is told apart by these names in the
+// debug information (the profile of scripts/benchmarks).
+namespace passes {
+
 // The previous chunk's quotients, all of a chunk, on their way into the velocity along the next
 // chunk's first four passes: each addition waits for the one before, and a long run of them in
 // one pass fills the processor with waiting steps. Each group of each of those passes takes a
@@ -70,12 +75,19 @@ public:
         L::AddPairs(velocity, xy, static_cast<int>(end - xy) / 2);
         xy = end;
     }
+    // The turn's last chunk, whose quotients no chunk after it takes along: those up to `pairs`.
+    static void Last(typename L::Sum& velocity, const Quotients<L>& quotients, int pairs)
+    {
+        L::AddPairs(velocity, quotients.xy, pairs);
+    }
 
 private:
     typename L::Sum& velocity;
     const float* xy;
     const float* end;
 };
+
+}  // namespace passes
 
 // A turn's first chunk has no quotients before it to add.
 struct NoAdditions {
@@ -170,6 +182,8 @@ private:
     static constexpr int Full = (1 << Width) - 1;
     int groups, last, selfGroup, selfLane;
 };
+
+namespace passes {
 
 // The offsets and the contact test of a chunk's groups from `first`, with rho and d where bodies
 // stand near A. Returns the groups up to the one with the first touching body, if any; `stop` is
@@ -310,6 +324,8 @@ long long Recheck(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, const 
     return rechecked;
 }
 
+}  // namespace passes
+
 // One chunk's passes from `first`, with the previous chunk's additions along: `stop` and
 // `touched` as Separate gives them. Adds to `fallbacks` the pairs that the straightforward code
 // evaluated.
@@ -318,13 +334,14 @@ void ChunkOf(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int first, i
              Chunk<L>& chunk, Quotients<L>& quotients, Adder& additions, int& stop, bool& touched,
              long long& fallbacks)
 {
-    const int groups = Separate<L>(bodies, a, self, first, end, chunk, additions, stop, touched);
-    Reductions<L>(chunk, groups, additions);
-    Angles<L>(chunk, groups, additions);
-    Strengths<L>(bodies, a, first, chunk, groups, additions);
+    const int groups =
+        passes::Separate<L>(bodies, a, self, first, end, chunk, additions, stop, touched);
+    passes::Reductions<L>(chunk, groups, additions);
+    passes::Angles<L>(chunk, groups, additions);
+    passes::Strengths<L>(bodies, a, first, chunk, groups, additions);
     additions.Rest();
-    if (Pulls<L>(a, chunk, groups, quotients))
-        fallbacks += Recheck<L>(bodies, a, first, chunk, groups, quotients);
+    if (passes::Pulls<L>(a, chunk, groups, quotients))
+        fallbacks += passes::Recheck<L>(bodies, a, first, chunk, groups, quotients);
 }
 
 template <class L>
@@ -345,13 +362,13 @@ int PullRangeOf(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2&
     int first = begin;
     int latest = 0;
     while (!touched && stop < end) {
-        Additions<L> additions(sum, quotients[latest]);
+        passes::Additions<L> additions(sum, quotients[latest]);
         first += ChunkGroups * Width;
         latest ^= 1;
         ChunkOf<L>(bodies, a, self, first, end, chunk, quotients[latest], additions, stop, touched,
                    fallbacks);
     }
-    L::AddPairs(sum, quotients[latest].xy, stop - first);
+    passes::Additions<L>::Last(sum, quotients[latest], stop - first);
     velocity = L::EndSum(sum);
     return stop;
 }

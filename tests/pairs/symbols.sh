@@ -2,6 +2,8 @@
 # What an instruction-set unit defines with external linkage, weak definitions included, must be
 # its entry points and nothing else: any other such definition, an inline function's copy above
 # all, may be the one the linker keeps for callers on processors without that instruction set.
+# Weak data objects (nm's V) hold no code: the compiler's DW.ref.__gxx_personality_v0, for one,
+# the unwinder's pointer to C++'s personality routine that the sanitizer build emits.
 # Usage: symbols.sh NM OBJECT... -- ENTRY...
 set -eu
 nm=$1
@@ -14,7 +16,8 @@ done
 shift
 status=0
 for object in $objects; do
-    defined=$("$nm" --defined-only --extern-only --demangle --format=just-symbols "$object")
+    defined=$("$nm" --defined-only --extern-only --demangle "$object" |
+        awk '$2 != "V" { sub(/^[0-9a-f]* *[A-Za-z] /, ""); print }')
     [ -n "$defined" ] || { echo "$object defines nothing with external linkage" >&2; status=1; }
     echo "$defined" | while IFS= read -r symbol; do
         allowed=no

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -131,6 +132,52 @@ bool OnlyTimings(const std::string& err)
         ++at;
     if (at < said.size() && Reads(said[at], frames, {"cached", "uncached"})) ++at;
     return at == said.size();
+}
+
+// A line of --figures: its kind and its fields by name.
+struct Record {
+    std::string kind;
+    std::map<std::string, std::string> fields;
+};
+
+// What the bench says on its standard error stream with --figures; a line that is not a record
+// fails the test.
+std::vector<Record> Figures(const std::string& err)
+{
+    std::vector<Record> records;
+    std::istringstream lines(err);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream cells(line);
+        Record record;
+        std::getline(cells, record.kind, '\t');
+        for (std::string cell; std::getline(cells, cell, '\t');) {
+            const std::size_t equals = cell.find('=');
+            EXPECT_TRUE(equals != std::string::npos && equals > 0) << line;
+            if (equals != std::string::npos) {
+                EXPECT_TRUE(
+                    record.fields.emplace(cell.substr(0, equals), cell.substr(equals + 1)).second)
+                    << "a field twice: " << line;
+            }
+        }
+        EXPECT_FALSE(record.kind.empty() || record.fields.empty()) << line;
+        records.push_back(record);
+    }
+    return records;
+}
+
+// The field's value as a number; a value that is not one wholly fails the test.
+double Number(const Record& record, const std::string& name)
+{
+    const auto field = record.fields.find(name);
+    if (field == record.fields.end()) {
+        ADD_FAILURE() << record.kind << " has no field " << name;
+        return NAN;
+    }
+    char* end = nullptr;
+    const double value = std::strtod(field->second.c_str(), &end);
+    EXPECT_TRUE(!field->second.empty() && *end == '\0') << name << "=" << field->second;
+    return value;
 }
 
 // Bodies in a square of 60 world units, touching in bunches, with velocities.
@@ -379,6 +426,98 @@ TEST_F(BenchTest, ReportsTheStepsAndFramesItTimed)
         << uncached.err;
 }
 
+// Every timing as a field, with no other line: the counts exactly, the times as positive
+// numbers. The pairs are those of every step's bodies at its start, so merges count too.
+TEST_F(BenchTest, FiguresGiveEveryTimingAsANamedField)
+{
+    std::string merging;
+    for (const BODY& body : Scenario) merging += Line(body);
+    using Fields = std::map<std::string, std::string>;
+    const std::string best = NameOf(BestKernel());
+    const struct {
+        std::vector<std::string> arguments;
+        std::string input;
+        Fields steps;
+        Fields frames;
+    } cases[] = {
+        {{"--random", "30", "--steps", "2", "--draw", "--frames", "3", "--threads", "2"},
+         "",
+         {{"steps", "2"},
+          {"bodies", "30"},
+          {"pass", "parallel"},
+          {"kernel", best},
+          {"threads", "2"},
+          {"pairs", "1740"}},
+         {{"frames", "5"}, {"cache", "cached"}}},
+        {{"--steps", "2", "--threads", "1"},
+         merging,
+         {{"steps", "2"},
+          {"bodies", "6"},
+          {"pass", "parallel"},
+          {"kernel", best},
+          {"threads", "1"},
+          {"pairs", "50"}},
+         {}},
+        {{"--random", "30", "--steps", "3", "--reference"},
+         "",
+         {{"steps", "3"},
+          {"bodies", "30"},
+          {"pass", "reference"},
+          {"threads", "1"},
+          {"pairs", "2610"}},
+         {}},
+        {{"--random", "30", "--algebraic", "--threads", "3"},
+         "",
+         {{"steps", "1"},
+          {"bodies", "30"},
+          {"pass", "algebraic"},
+          {"threads", "3"},
+          {"pairs", "870"}},
+         {}},
+        {{"--random", "30", "--steps", "0", "--frames", "1", "--uncached"},
+         "",
+         {},
+         {{"frames", "1"}, {"cache", "uncached"}}},
+    };
+    for (const auto& c : cases) {
+        std::string named;
+        for (const std::string& argument : c.arguments) named += argument + " ";
+        SCOPED_TRACE(named);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back("--figures");
+        const Outcome outcome = RunBench(arguments, c.input);
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, RunBench(c.arguments, c.input).out);
+        std::vector<Record> expected;
+        if (!c.steps.empty()) expected.push_back({"steps", c.steps});
+        if (!c.frames.empty()) expected.push_back({"frames", c.frames});
+        const std::vector<Record> records = Figures(outcome.err);
+        ASSERT_EQ(records.size(), expected.size()) << outcome.err;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            Record record = records[i];
+            EXPECT_EQ(record.kind, expected[i].kind);
+            EXPECT_GT(Number(record, "ms"), 0) << outcome.err;
+            record.fields.erase("ms");
+            // The parallel pass also gives the share of the pairs its kernel left to libm.
+            if (expected[i].fields.count("kernel")) {
+                const double toLibm = Number(record, "libm");
+                EXPECT_TRUE(toLibm >= 0 && toLibm <= 1) << outcome.err;
+                record.fields.erase("libm");
+            }
+            EXPECT_EQ(record.fields, expected[i].fields) << outcome.err;
+        }
+    }
+    // Each kernel named as it runs.
+    for (const PAIRKERNEL kernel : RunnableKernels()) {
+        const Outcome outcome =
+            RunBench({"--random", "10", "--kernel", NameOf(kernel), "--figures"}, "");
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        const std::vector<Record> records = Figures(outcome.err);
+        ASSERT_EQ(records.size(), 1u) << outcome.err;
+        EXPECT_EQ(records[0].fields.at("kernel"), NameOf(kernel));
+    }
+}
+
 TEST_F(BenchTest, RunsInTheRootGiven)
 {
     const std::string root = stars->Path();
@@ -453,32 +592,44 @@ TEST_F(BenchTest, RandomBodiesAfterFourStepsAreTheCommittedBytes)
 }
 
 // One line for every kernel the processor runs, in their order, and none for another: the
-// times per pair of its divisions and of a turn's additions. No scenario is read, no body printed.
+// times per pair of its divisions and of a turn's additions, in sentences or as figures. No
+// scenario is read, no body printed.
 TEST_F(BenchTest, FloorsNameEveryKernelTheProcessorRunsAndNoOther)
 {
-    const Outcome outcome = RunBench({"--floors"}, "not a scenario\n");
-    ASSERT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(outcome.out, "");
-    std::istringstream lines(outcome.err);
+    const Outcome said = RunBench({"--floors"}, "not a scenario\n");
+    const Outcome figures = RunBench({"--figures", "--floors"}, "not a scenario\n");
+    for (const Outcome* outcome : {&said, &figures}) {
+        ASSERT_EQ(outcome->status, 0) << outcome->err;
+        EXPECT_EQ(outcome->out, "");
+    }
+    std::istringstream lines(said.err);
     std::string line;
-    for (const PAIRKERNEL kernel : RunnableKernels()) {
-        SCOPED_TRACE(NameOf(kernel));
+    const std::vector<Record> records = Figures(figures.err);
+    const std::vector<PAIRKERNEL> kernels = RunnableKernels();
+    ASSERT_EQ(records.size(), kernels.size()) << figures.err;
+    for (std::size_t i = 0; i < kernels.size(); ++i) {
+        const char* kernel = NameOf(kernels[i]);
+        SCOPED_TRACE(kernel);
         ASSERT_TRUE(std::getline(lines, line));
         char name[16] = "";
-        double divisions = 0, additions = 0;
         int end = 0;
         ASSERT_EQ(std::sscanf(line.c_str(),
-                              "drovna-bench: %15s kernel: square roots and divisions %lf ns per "
-                              "pair, ordered additions %lf ns per pair%n",
-                              name, &divisions, &additions, &end),
-                  3)
+                              "drovna-bench: %15s kernel: square roots and divisions %*g ns per "
+                              "pair, ordered additions %*g ns per pair%n",
+                              name, &end),
+                  1)
             << line;
         EXPECT_EQ(end, static_cast<int>(line.size())) << line;
-        EXPECT_STREQ(name, NameOf(kernel));
-        EXPECT_GT(divisions, 0);
-        EXPECT_LT(divisions, 1000);
-        EXPECT_GT(additions, 0);
-        EXPECT_LT(additions, 1000);
+        EXPECT_STREQ(name, kernel);
+
+        const Record& record = records[i];
+        EXPECT_EQ(record.kind, "floors");
+        EXPECT_EQ(record.fields.size(), 3u) << figures.err;
+        EXPECT_EQ(record.fields.at("kernel"), kernel);
+        for (const char* floor : {"divisions", "additions"}) {
+            EXPECT_GT(Number(record, floor), 0) << floor;
+            EXPECT_LT(Number(record, floor), 1000) << floor;
+        }
     }
     EXPECT_FALSE(std::getline(lines, line)) << line;
 }
@@ -493,7 +644,8 @@ TEST_F(BenchTest, HelpPrintsTheUsageAndEndsWithStatusZero)
     for (const char* option :
          {"--steps N", "--random N", "--seed S", "--layout grid|screen", "--root DIR",
           "--reference", "--threads T", "--kernel auto|scalar|vector|wide|neon", "--algebraic",
-          "--draw", "--frames F", "--uncached", "--check-finite", "--floors", "--help"})
+          "--draw", "--frames F", "--uncached", "--check-finite", "--floors", "--figures",
+          "--help"})
         EXPECT_NE(outcome.out.find(std::string("\n  ") + option + " "), std::string::npos)
             << option;
     EXPECT_EQ(RunBench({"--steps", "3", "--help"}, "").out, outcome.out);
@@ -535,6 +687,10 @@ TEST_F(BenchTest, BadInputIsNamedAndEndsWithStatusTwo)
         {{"--algebraic", "--frames", "1"}, "", "--algebraic goes without"},
         {{"--floors", "--steps", "2"}, "", "--floors goes alone"},
         {{"--random", "5", "--floors"}, "", "--floors goes alone"},
+        {{"--floors", "--figures", "--steps", "2"}, "", "--floors goes alone"},
+        // Errors are sentences with --figures too.
+        {{"--figures", "--steps", "x"}, "", "--steps needs a whole number"},
+        {{"--figures"}, "1 2 3 4\n", "line 1: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named);

@@ -135,35 +135,97 @@ PAIRKERNEL KernelOf(const BenchOptions& options)
     return options.kernel.value_or(BestKernel());
 }
 
-std::string PassName(const BenchOptions& options)
+bool Parallel(const BenchOptions& options)
 {
-    const std::string threads = Counted(*options.threads, "thread");
-    if (options.reference) return "reference pass";
-    if (options.algebraic) return "algebraic pass, " + threads;
-    return std::string("parallel pass, ") + NameOf(KernelOf(options)) + " kernel, " + threads;
+    return !options.reference && !options.algebraic;
 }
 
-// For the parallel pass, the share of the pairs that the kernel left to libm.
+const char* PassKind(const BenchOptions& options)
+{
+    if (options.reference) return "reference";
+    if (options.algebraic) return "algebraic";
+    return "parallel";
+}
+
+// The reference pass runs on one thread and has no kernel.
+std::string PassName(const BenchOptions& options)
+{
+    std::string name = std::string(PassKind(options)) + " pass";
+    if (Parallel(options)) name += std::string(", ") + NameOf(KernelOf(options)) + " kernel";
+    if (!options.reference) name += ", " + Counted(*options.threads, "thread");
+    return name;
+}
+
+// One line of --figures: the record's kind, then its fields as NAME=VALUE, all separated by tabs,
+// on the standard error stream where the sentences would go.
+class Record {
+public:
+    explicit Record(const char* kind) : line(kind) {}
+
+    Record& Text(const char* name, const std::string& value)
+    {
+        line += std::string("\t") + name + "=" + value;
+        return *this;
+    }
+    Record& Count(const char* name, long long value) { return Text(name, std::to_string(value)); }
+    Record& Number(const char* name, double value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", value);
+        return Text(name, text);
+    }
+    void Print() const { std::fprintf(stderr, "%s\n", line.c_str()); }
+
+private:
+    std::string line;
+};
+
+// What the steps took, and the share of the pairs that the kernel of the parallel pass left to
+// libm.
+void ReportSteps(const BenchOptions& options, const Timings& timings, int bodies,
+                 long long fallbacks)
+{
+    const double ms = Milliseconds(timings.stepping);
+    const double toLibm = timings.pairs > 0 ? fallbacks / timings.pairs : 0.0;
+    if (options.figures) {
+        Record record("steps");
+        record.Count("steps", timings.steps)
+            .Count("bodies", bodies)
+            .Text("pass", PassKind(options));
+        if (Parallel(options)) record.Text("kernel", NameOf(KernelOf(options)));
+        record.Count("threads", options.reference ? 1 : *options.threads);
+        record.Number("ms", ms).Count("pairs", static_cast<long long>(timings.pairs));
+        if (Parallel(options)) record.Number("libm", toLibm);
+        record.Print();
+        return;
+    }
+    std::fprintf(stderr,
+                 "drovna-bench: %s from %d bodies (%s): %.3f ms, %.4g steps/s, %.4g pairs/s",
+                 Counted(timings.steps, "step").c_str(), bodies, PassName(options).c_str(), ms,
+                 timings.steps * 1000 / ms, timings.pairs * 1000 / ms);
+    if (Parallel(options)) std::fprintf(stderr, ", %.3g of them to libm", toLibm);
+    std::fprintf(stderr, "\n");
+}
+
+void ReportFrames(const BenchOptions& options, const Timings& timings)
+{
+    const double ms = Milliseconds(timings.drawing);
+    const char* cache = options.uncached ? "uncached" : "cached";
+    if (options.figures)
+        Record("frames")
+            .Count("frames", timings.frames)
+            .Text("cache", cache)
+            .Number("ms", ms)
+            .Print();
+    else
+        std::fprintf(stderr, "drovna-bench: %s (%s): %.3f ms, %.4g ms/frame\n",
+                     Counted(timings.frames, "frame").c_str(), cache, ms, ms / timings.frames);
+}
+
 void Report(const BenchOptions& options, const Timings& timings, int bodies, long long fallbacks)
 {
-    if (timings.steps > 0) {
-        const double ms = Milliseconds(timings.stepping);
-        std::fprintf(stderr,
-                     "drovna-bench: %s from %d bodies (%s): %.3f ms, %.4g steps/s, %.4g "
-                     "pairs/s",
-                     Counted(timings.steps, "step").c_str(), bodies, PassName(options).c_str(), ms,
-                     timings.steps * 1000 / ms, timings.pairs * 1000 / ms);
-        if (!options.reference && !options.algebraic)
-            std::fprintf(stderr, ", %.3g of them to libm",
-                         timings.pairs > 0 ? fallbacks / timings.pairs : 0.0);
-        std::fprintf(stderr, "\n");
-    }
-    if (timings.frames > 0) {
-        const double ms = Milliseconds(timings.drawing);
-        std::fprintf(stderr, "drovna-bench: %s (%s): %.3f ms, %.4g ms/frame\n",
-                     Counted(timings.frames, "frame").c_str(),
-                     options.uncached ? "uncached" : "cached", ms, ms / timings.frames);
-    }
+    if (timings.steps > 0) ReportSteps(options, timings, bodies, fallbacks);
+    if (timings.frames > 0) ReportFrames(options, timings);
 }
 
 void Run(const BenchOptions& options, const std::vector<BODY>& bodies)
@@ -199,15 +261,22 @@ void Run(const BenchOptions& options, const std::vector<BODY>& bodies)
 }
 
 // For every kernel the processor runs.
-void ReportFloors()
+void ReportFloors(bool figures)
 {
     for (const PAIRKERNEL kernel : Kernels) {
         if (!Supported(kernel)) continue;
         const FLOORS floors = FloorsOf(kernel);
-        std::fprintf(stderr,
-                     "drovna-bench: %s kernel: square roots and divisions %.3g ns per pair, "
-                     "ordered additions %.3g ns per pair\n",
-                     NameOf(kernel), floors.divisions, floors.additions);
+        if (figures)
+            Record("floors")
+                .Text("kernel", NameOf(kernel))
+                .Number("divisions", floors.divisions)
+                .Number("additions", floors.additions)
+                .Print();
+        else
+            std::fprintf(stderr,
+                         "drovna-bench: %s kernel: square roots and divisions %.3g ns per pair, "
+                         "ordered additions %.3g ns per pair\n",
+                         NameOf(kernel), floors.divisions, floors.additions);
     }
 }
 
@@ -238,7 +307,7 @@ int main(int argc, char** argv)
             return 0;
         }
         if (options.floors) {
-            ReportFloors();
+            ReportFloors(options.figures);
             return 0;
         }
         bodies = options.random ? RandomScenario(*options.random, options.seed, options.layout)

@@ -59,6 +59,7 @@ const char* const Usage =
     "  --uncached         with --draw or --frames: transform the star anew for every star\n"
     "  --check-finite     end with status 1 at the first step that leaves a value not finite\n"
     "  --floors           what each kernel's divisions and ordered additions take per pair\n"
+    "  --figures          the timings as lines of tab-separated fields, a kind and NAME=VALUE\n"
     "  --help             print this and end\n";
 
 BenchOptions ParseOptions(const std::vector<std::string>& arguments)
@@ -101,6 +102,7 @@ BenchOptions ParseOptions(const std::vector<std::string>& arguments)
         {"--check-finite", [&] { options.checkFinite = true; }},
         {"--algebraic", [&] { options.algebraic = true; }},
         {"--floors", [&] { options.floors = true; }},
+        {"--figures", [&] { options.figures = true; }},
         {"--help", [&] { options.help = true; }},
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -114,8 +116,8 @@ BenchOptions ParseOptions(const std::vector<std::string>& arguments)
         if (i + 1 == arguments.size()) throw UsageError(arguments[i] + " needs a value");
         flag->second(arguments[++i]);
     }
-    if (options.floors && arguments.size() > 1 && !options.help)
-        throw UsageError("--floors goes alone");
+    if (options.floors && arguments.size() > (options.figures ? 2u : 1u) && !options.help)
+        throw UsageError("--floors goes alone, or with --figures");
     if (seeded && !options.random) throw UsageError("--seed goes with --random");
     if (laidOut && !options.random) throw UsageError("--layout goes with --random");
     if (options.uncached && !options.draw && options.frames == 0)

@@ -46,6 +46,8 @@ struct BenchOptions {
     bool checkFinite = false;
     // Measure what bounds each kernel's time per pair from below, and nothing else.
     bool floors = false;
+    // The timings as records of named fields, for programs to read, instead of sentences.
+    bool figures = false;
     // Print the usage and do nothing else.
     bool help = false;
 };
