@@ -182,6 +182,11 @@ void WriteOverlay()
     VekFont.Print(VK_HERE);
 }
 
+bool Stopped()
+{
+    return StopSignal() != 0;
+}
+
 void DrawPointer()
 {
     MouseSprite.Draw(VK_HERE, WrapToSint16(TruncateToInt(mouse_x - 1)),
@@ -200,10 +205,13 @@ void Main()
     Vek.Initialize(VK_HERE, surface);
     Load();
     Calculate();
-    while (!done) {
+    // ESC lets the frame in progress run all its steps and be drawn. A stop signal is not a key:
+    // a log-out or a service manager expects the end within a moment, so the frame's remaining
+    // steps are skipped, and the frame is not drawn.
+    while (!done && !Stopped()) {
         // CPF is read afresh for every comparison: a step that changes it changes this frame.
-        for (int step = 0; step < CPF; ++step) Calculate();
-        Draw();
+        for (int step = 0; step < CPF && !Stopped(); ++step) Calculate();
+        if (!Stopped()) Draw();
     }
     Vek.Quit(VK_HERE);
     SDL_Quit();
@@ -226,7 +234,7 @@ void Calculate()
     Vek.ClearEvents(VK_HERE);
     VekKb.Update(VK_HERE);
     VekMouse.Update(VK_HERE);
-    if (Held(VK_HERE, SDLK_ESCAPE) || StopSignal() != 0) done = true;
+    if (Held(VK_HERE, SDLK_ESCAPE)) done = true;
     ChangeCalculationsPerFrame();
     if (Held(VK_HERE, SDLK_e)) ObjectSystem.Erase(mouse_x, mouse_y);
     ToggleOverlay();
@@ -242,6 +250,9 @@ void Calculate()
 
 void Draw()
 {
+    // As in a step: a library may have left subnormal numbers flushed, and the overlay's zoom is
+    // one of them on its way down to 0.
+    const FLOATMODE standard;
     if (!Held(VK_HERE, SDLK_c)) Vek.Clear(VK_HERE, 0, 0, 0);
     ObjectSystem.Draw();
     if (showvek) WriteOverlay();

@@ -18,7 +18,7 @@ extern VelkornSprite MouseSprite;  // the pointer image, drawn at the smoothed p
 extern VelkornFont VekFont;        // the overlay's font and its text stream
 extern OBJECTSYSTEM ObjectSystem;  // the stars
 
-extern bool done;       // ESC or a stop signal: the main loop ends after this frame
+extern bool done;       // ESC: the main loop ends after this frame
 extern bool showvek;    // the overlay is shown; F1 turns it over
 extern bool f1pressed;  // latch for F1: the overlay turns over once per press
 extern float mouse_x;   // the smoothed pointer, which trails the real one on the screen

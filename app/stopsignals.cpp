@@ -2,15 +2,19 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <initializer_list>
 
 namespace {
 
-volatile sig_atomic_t caught = 0;
+// Any thread may take the signal, the pair pass's workers among them, and the main loop reads it
+// on its own: an atomic, which a handler may write when it needs no lock.
+std::atomic<int> caught{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler cannot take a lock");
 
 void Catch(int signal)
 {
-    caught = signal;
+    caught.store(signal, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -27,5 +31,5 @@ void CatchStopSignals()
 
 int StopSignal()
 {
-    return caught;
+    return caught.load(std::memory_order_relaxed);
 }

@@ -36,6 +36,15 @@ void Pad(std::vector<Value>& values, int count)
     std::fill(values.begin() + count, values.end(), Value{0});
 }
 
+// Memory for `count` values; at least twice what there was, as a vector grows by itself, so that
+// reserving for one more body at a time costs no more than letting the vector grow.
+template <typename Value>
+void MakeRoom(std::vector<Value>& values, int count)
+{
+    const std::size_t wanted = static_cast<std::size_t>(count);
+    if (values.capacity() < wanted) values.reserve(std::max(wanted, 2 * values.capacity()));
+}
+
 // The body as the straightforward pass reads it, the fourth root of its mass taken anew.
 PAIRBODY Straightforward(const PAIRBODIES& bodies, int index)
 {
@@ -54,6 +63,16 @@ void PAIRBODIES::Reset(int bodies)
     Pad(root, count);
     velocity.resize(count);
     origin.resize(count);
+}
+
+void PAIRBODIES::Reserve(int bodies)
+{
+    MakeRoom(x, bodies + Padding);
+    MakeRoom(y, bodies + Padding);
+    MakeRoom(mass, bodies + Padding);
+    MakeRoom(root, bodies + Padding);
+    MakeRoom(velocity, bodies);
+    MakeRoom(origin, bodies);
 }
 
 PAIRARRAYS PAIRBODIES::Arrays() const
@@ -118,6 +137,11 @@ void PAIRPASS::SetParallelism(int threads, int pairs)
 {
     workers.SetThreads(threads);
     pairsPerTask = std::max(1, pairs);
+}
+
+void PAIRPASS::Reserve(int bodies)
+{
+    MakeRoom(velocities, bodies);
 }
 
 bool PAIRPASS::SetKernel(PAIRKERNEL chosen)

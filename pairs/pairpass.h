@@ -19,6 +19,8 @@ public:
 
     // Room for `count` bodies, to be given by Set, each at the index it has in the system.
     void Reset(int count);
+    // Memory for `count` bodies, so that a Reset for as many allocates nothing.
+    void Reserve(int count);
     void Set(int index, const BODY& body);
 
     int Count() const;
@@ -98,6 +100,9 @@ public:
     // runs on the calling thread alone.
     void SetParallelism(int threads, int pairsPerTask = DefaultPairsPerTask);
     static constexpr int DefaultPairsPerTask = 2048;
+    // Memory for a pass of `count` bodies, so that such a pass allocates nothing (but for the
+    // threads it starts at its first run, which it can do without).
+    void Reserve(int count);
     // A kernel this processor runs; false, and the kernel unchanged, for one it does not.
     bool SetKernel(PAIRKERNEL kernel);
     PAIRKERNEL GetKernel() const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <system_error>
 
 namespace {
@@ -95,6 +96,8 @@ void THREADPOOL::Start()
     } catch (const std::system_error&) {
         // Without more threads the runs are shared among the workers there are, or done by the
         // calling thread alone.
+    } catch (const std::bad_alloc&) {
+        // The same without memory for a thread.
     }
 }
 

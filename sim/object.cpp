@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <optional>
 
 #include "pairs/floatmode.h"
@@ -116,8 +117,11 @@ void OBJECTSYSTEM::Add(float x, float y, float vx, float vy, float mass)
     const auto world = WorldPoint(x, y);
     if (!world) return;
     // Without memory for a longer array the star is not added; the sandbox goes on with the stars
-    // it has.
+    // it has. The pair pass's memory for one more body comes first, so that a star once added can
+    // always be stepped: a step allocates nothing but the threads it may do without.
     try {
+        bodies.Reserve(count + 1);
+        pairs.Reserve(count + 1);
         objects.emplace_back();
     } catch (const std::bad_alloc&) {
         return;

@@ -7,6 +7,7 @@
 
 #include "app_fixture.h"
 #include "overlaytext.h"
+#include "processormode.h"
 
 namespace {
 
@@ -74,6 +75,33 @@ TEST_F(Frame, OverlayTruncatesThePositionAndFormatsTheZoom)
     for (const Case& c : cases) {
         Arrive(c.x, c.y, c.zoom);
         ExpectFrame(std::string(c.line) + "Object usage: 0\nCalculations per frame: 5\n");
+    }
+}
+
+// A library may have left subnormal numbers flushed to zero. The zoom passes through them on its
+// way down to 0, halved in every step from 1, and the overlay writes them as its format has them,
+// in either mode; a frame that read them flushed would write "0".
+TEST_F(Frame, OverlayWritesSubnormalZoomsInEitherMode)
+{
+    const ModeForThisThread kept(ProcessorModes[0]);
+    const struct {
+        int halvings;
+        const char* zoom;
+    } cases[] = {{127, "5.87747e-39"}, {135, "2.29589e-41"}, {149, "1.4013e-45"}};
+    for (const ProcessorMode& mode : ProcessorModes) {
+        SCOPED_TRACE(mode.name);
+        Settle();
+        Camera.Zoom(0);
+        int halved = 0;
+        for (const auto& c : cases) {
+            const ModeForThisThread set(mode);
+            Steps(c.halvings - halved);
+            halved = c.halvings;
+            ExpectFrame(std::string("Camera: -512, -384, ") + c.zoom +
+                        "\nObject usage: 0\nCalculations per frame: 5\n");
+            EXPECT_EQ(ModeOfThisThread(), mode.value) << "the frame left another mode";
+        }
+        Camera.Zoom(1);
     }
 }
 

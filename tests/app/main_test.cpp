@@ -6,13 +6,17 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <functional>
+#include <new>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "app/stopsignals.h"
 #include "app_fixture.h"
 #include "expect_error.h"
 #include "platform/entry.h"
+#include "program.h"
 #include "repository.h"
 
 namespace {
@@ -43,12 +47,16 @@ std::ostream& operator<<(std::ostream& out, const VideoMode& mode)
 }
 std::vector<VideoMode> videoModes;
 
+// Called as each frame is presented.
+std::function<void()> onFlip;
+
 }  // namespace
 
 extern "C" int SDL_Flip(SDL_Surface* screen)
 {
     // Setting the video mode flips the cleared screen once, before any step.
     if (steps > 0) frames.push_back({steps, CPF});
+    if (steps > 0 && onFlip) onFlip();
     using Flip = int (*)(SDL_Surface*);
     static const auto real = reinterpret_cast<Flip>(dlsym(RTLD_NEXT, "SDL_Flip"));
     return real(screen);
@@ -70,6 +78,7 @@ protected:
         frames.clear();
         steps = 0;
         videoModes.clear();
+        onFlip = nullptr;
     }
 
     // Runs Main with the hook called at the start of every step, numbered from 1.
@@ -144,32 +153,73 @@ TEST_F(MainLoop, FrameRunsTheNumberOfStepsThatItsStepsSet)
     EXPECT_GT(changedWithinAFrame, 0);
 }
 
-// SIGINT and SIGTERM end the loop as ESC does, and the entry then answers the status a shell
-// gives a process that such a signal killed. Each case runs in a child process of its own, which
-// keeps the signal it caught.
-TEST_F(MainLoop, StopSignalFinishesTheFrameAndEndsWithItsStatus)
+// SIGINT and SIGTERM end the loop after the step in progress, unlike ESC: the frame's other steps
+// are skipped and it is not drawn; a signal during a frame's drawing lets no step follow. The
+// entry then answers the status a shell gives a process that such a signal killed. Each case runs
+// in a child process of its own, which keeps the signal it caught.
+TEST_F(MainLoop, StopSignalEndsTheLoopAfterTheStepInProgressWithItsStatus)
 {
     const struct {
         const char* name;
         int signal;
         int status;
     } stops[] = {{"SIGINT", SIGINT, 130}, {"SIGTERM", SIGTERM, 143}};
-    for (const auto& stop : stops) {
-        SCOPED_TRACE(stop.name);
+    // Step 1 runs before the loop; steps 2 to 6 make the first frame.
+    const struct {
+        const char* when;
+        int atStep;  // 0: while the first frame is presented
+        int lastStep;
+        std::size_t framesDrawn;
+    } moments[] = {
+        {"in the step before the loop", 1, 1, 0},
+        {"in a frame's second step", 3, 3, 0},
+        {"in a frame's last step", 6, 6, 0},
+        {"while a frame is drawn", 0, 6, 1},
+    };
+    for (const auto& stop : stops)
+        for (const auto& moment : moments) {
+            SCOPED_TRACE(std::string(stop.name) + " " + moment.when);
+            EXPECT_EXIT(
+                {
+                    fakesdl::onMouseRead = [&] {
+                        if (++steps == moment.atStep) raise(stop.signal);
+                        // A loop that the signal did not end.
+                        if (steps == 100) _exit(1);
+                    };
+                    onFlip = [&] {
+                        if (moment.atStep == 0) raise(stop.signal);
+                    };
+                    const int status = SDL_main(0, nullptr);
+                    const bool stopped = steps == moment.lastStep &&
+                                         frames.size() == moment.framesDrawn &&
+                                         !Vek.Running(VK_HERE);
+                    _exit(stopped ? status : 1);
+                },
+                ::testing::ExitedWithCode(stop.status), "");
+        }
+}
+
+// Memory that runs out where nothing can go on without it, in a step or in a frame, ends the
+// program with the report of the entry's line for it, the same wherever it ran out. Each case runs
+// in a child process of its own, which keeps what the failure left.
+TEST_F(MainLoop, AllocationFailingUnhandledEndsInTheReport)
+{
+    const int line = SourceLine("app/main.cpp", "\"Out of memory\"");
+    ASSERT_GT(line, 0);
+    const std::string report = Report("app/main.cpp", line, "Out of memory");
+    for (const bool inAFrame : {false, true}) {
+        SCOPED_TRACE(inAFrame ? "in a frame" : "in a step");
         EXPECT_EXIT(
             {
-                fakesdl::onMouseRead = [&stop] {
-                    if (++steps == 3) raise(stop.signal);
-                    // A loop that the signal did not end.
-                    if (steps == 100) _exit(1);
+                fakesdl::onMouseRead = [&] {
+                    if (++steps == 3 && !inAFrame) throw std::bad_alloc();
                 };
-                const int status = SDL_main(0, nullptr);
-                // As with ESC from step 3: steps 2 to 6 make the first and last frame.
-                const bool asEscape = steps == 6 && frames.size() == 1 && frames[0].steps == 6 &&
-                                      !Vek.Running(VK_HERE);
-                _exit(asEscape ? status : 1);
+                onFlip = [&] {
+                    if (inAFrame) throw std::bad_alloc();
+                };
+                _exit(SDL_main(0, nullptr));
             },
-            ::testing::ExitedWithCode(stop.status), "");
+            ::testing::ExitedWithCode(1), ::testing::Eq(report));
     }
 }
 

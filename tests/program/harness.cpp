@@ -173,6 +173,7 @@ bool Process::Reap(int options)
     rusage usage{};
     if (wait4(pid, &waitStatus, options, &usage) != pid) return false;
     ended = true;
+    exited = WIFEXITED(waitStatus);
     status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
     peakResident = static_cast<std::uint64_t>(usage.ru_maxrss) << 10;
     return true;
@@ -389,6 +390,20 @@ void XServer::ReleaseButton(int button)
 {
     Xdotool({"mouseup", std::to_string(button)});
     LetGo("button " + std::to_string(button));
+}
+
+void XServer::ClickEach(int button, const std::vector<Click>& clicks,
+                        std::chrono::milliseconds hold) const
+{
+    const std::string which = std::to_string(button);
+    const std::string seconds = std::to_string(std::chrono::duration<double>(hold).count());
+    std::vector<std::string> args;
+    for (const Click& click : clicks)
+        args.insert(args.end(),
+                    {"mousemove", std::to_string(click.x), std::to_string(click.y), "mousedown",
+                     which, "sleep", seconds, "mouseup", which, "mousemove",
+                     std::to_string(click.awayX), std::to_string(click.awayY), "sleep", seconds});
+    Xdotool(args);
 }
 
 bool XServer::HoldUntil(const std::string& key, const std::function<bool()>& condition,

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "repository.h"
@@ -58,6 +59,8 @@ public:
 
     pid_t Pid() const { return pid; }
     bool Running();
+    // Whether the process has ended by returning from main or calling exit, not by a signal.
+    bool Exited() const { return ended && exited; }
     // Exit status, or -1 when the process has not ended within the time.
     int Wait(std::chrono::milliseconds limit);
     void Kill();
@@ -73,6 +76,7 @@ private:
 
     pid_t pid;
     bool ended;
+    bool exited = false;
     int status;
     std::uint64_t peakResident = 0;
 };
@@ -106,6 +110,15 @@ public:
     void MoveMouse(int x, int y) const;
     void HoldButton(int button);
     void ReleaseButton(int button);
+    // Clicks the button at each point in turn, in one run of xdotool: the pointer moves to the
+    // point, the button goes down for `hold` and up again, and the pointer moves to the point's
+    // pair, where it stays as long.
+    struct Click {
+        int x, y;
+        int awayX, awayY;
+    };
+    void ClickEach(int button, const std::vector<Click>& clicks,
+                   std::chrono::milliseconds hold) const;
     // Holds the key or button down until the condition holds or the time is up, then lets it
     // go; answers whether the condition held. A hold of a fixed time may fall between two of
     // the program's steps when it runs slowly; this one lasts until its effect shows.
@@ -158,6 +171,8 @@ public:
     // Exit status; -1 if it did not end in time.
     int Wait(std::chrono::milliseconds limit = std::chrono::seconds(20));
     bool Running() { return process->Running(); }
+    // Whether it has ended through its own end rather than been killed by a signal.
+    bool Exited() const { return process->Exited(); }
     pid_t Pid() const { return process->Pid(); }
     std::string Stderr() const;
     // Its peak resident set in bytes, once it has ended.

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <random>
 #include <thread>
 
 #include "harness.h"
@@ -56,6 +60,8 @@ protected:
     {
         return ReadNumber(x.Screenshot(), 14, "Calculations per frame: ");
     }
+
+    long Stars() { return ReadNumber(x.Screenshot(), 13, "Object usage: "); }
 
     // Puts the pointer at (x, y) and waits until the smoothed pointer has caught up: the pointer
     // image's white inside, just below its tip, is there, and its surroundings stand still from
@@ -198,6 +204,96 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,
                          ::testing::Values(Stop{"SIGINT", SIGINT, 130},
                                            Stop{"SIGTERM", SIGTERM, 143}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Clicks on the screen's right edge, each followed by as long a stay as far left of the smoothed
+// pointer: the smoothed pointer, which averages the two, stays about at (611, 384), and each star
+// takes on 1/256 of the gap to the real pointer as its velocity. So the stars fly apart to the
+// right, up and down, and leave the view right of the overlay.
+std::vector<XServer::Click> SprayClicks(std::mt19937& random, int count)
+{
+    std::uniform_int_distribution<int> height(0, 767);
+    std::vector<XServer::Click> clicks;
+    for (int i = 0; i < count; ++i) {
+        const int y = height(random);
+        clicks.push_back({1023, y, 200, 767 - y});
+    }
+    return clicks;
+}
+
+// Holds every thread of the process to the first two processors that this one may use, as on a
+// small machine. Threads that it starts later take on the processors of the thread that starts
+// them.
+void HoldToTwoProcessors(pid_t pid)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        const pid_t thread = std::stoi(task.path().filename().string());
+        ASSERT_EQ(sched_setaffinity(thread, sizeof two, &two), 0) << "thread " << thread;
+    }
+}
+
+// Under the sanitizers the pair pass takes a few times as long: half the stars make frames as
+// long.
+const long BusyStars = Sanitized ? 1000 : 2000;
+
+// A click that falls between two of the program's steps adds no star, and the steps take longer
+// as the stars grow: the hold grows with them, about as the pair pass does.
+std::chrono::milliseconds ClickHold(long stars)
+{
+    const double share = static_cast<double>(stars) / BusyStars;
+    return std::max(4ms, std::chrono::milliseconds(static_cast<int>(16 * share * share)));
+}
+
+// The signal ends the program after the step in progress, not after the frame's other steps. The
+// stars are added on every processor there is, then the program is held to two of them, where
+// its frames take seconds; the signal goes just as a frame has come, with the whole of the next
+// one ahead.
+TEST_F(Session, StopSignalEndsTheProgramWithinASecondOfABusyFrame)
+{
+    // Without stars the calculations per frame rise quickly.
+    ASSERT_TRUE(x.HoldUntil(
+        "s", [&] { return CalculationsPerFrame() >= 300; }, 120s));
+    Point(611, 384);
+    x.Hold("1");
+    std::mt19937 random(1);
+    long stars = 0;
+    const auto until = std::chrono::steady_clock::now() + 150s;
+    while (stars < BusyStars && std::chrono::steady_clock::now() < until) {
+        x.ClickEach(1, SprayClicks(random, 200), ClickHold(stars));
+        stars = Stars();
+    }
+    x.Release("1");
+    ASSERT_GE(stars, BusyStars) << "too few stars added";
+    const long calculations = CalculationsPerFrame();
+    ASSERT_NO_FATAL_FAILURE(HoldToTwoProcessors(program->Pid()));
+    const Image shown = x.Screenshot();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return Mismatches(x.Screenshot(), shown, {0, 0, 1024, 768}) > 0;
+        },
+        60s))
+        << "no frame came";
+
+    const auto sent = std::chrono::steady_clock::now();
+    kill(program->Pid(), SIGTERM);
+    const int status = program->Wait(60s);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - sent;
+    std::printf("%ld stars at %ld calculations per frame: ended %.3f s after SIGTERM\n", stars,
+                calculations, took.count());
+    EXPECT_EQ(status, 143);
+    EXPECT_TRUE(program->Exited()) << "killed by the signal, not ended by itself";
+    EXPECT_LT(took.count(), 1.0);
+    EXPECT_EQ(program->Stderr(), "");
+}
 
 TEST_F(Session, StarAppearsAtThePointerWithTheSizeOfItsMass)
 {
