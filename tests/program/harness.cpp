@@ -33,6 +33,12 @@ const bool Sanitized = true;
 const bool Sanitized = false;
 #endif
 
+#ifdef DROVNA_EMULATED
+const bool Emulated = true;
+#else
+const bool Emulated = false;
+#endif
+
 // A program of this build in the other byte order than the X server's, which only an emulator
 // brings about on one machine: SDL 1.2 takes a local server's shared images for its own byte
 // order and so never swaps their pixels, which then show in the wrong channels. Without shared

@@ -192,6 +192,10 @@ std::vector<std::string> BuiltProgram(const std::string& path);
 // of its own.
 extern const bool Sanitized;
 
+// Whether the programs of this build run under an emulator, as those of a build for another
+// processor do (BuiltProgram), many times slower than on their own processor.
+extern const bool Emulated;
+
 // On sdl12-compat, SDL 2's own software renderer and window framebuffer in place of its default,
 // Mesa's GL renderer on Xvfb (classic SDL ignores both): for the program under memcheck, where GL
 // runs dozens of times slower, and under the sanitizers, where Mesa's driver is unloaded before
