@@ -35,8 +35,12 @@ OwnedSurface Picture::Surface(bool alpha) const
             const Uint32 value = SDL_MapRGBA(surface->format, p.r, p.g, p.b, p.a);
             Uint8* at = static_cast<Uint8*>(surface->pixels) + y * surface->pitch +
                         x * surface->format->BytesPerPixel;
-            for (int byte = 0; byte < surface->format->BytesPerPixel; ++byte)
-                at[byte] = static_cast<Uint8>(value >> (8 * byte));
+            // SDL keeps a pixel's bytes in the processor's order, those of 24-bit pixels too.
+            const int bytes = surface->format->BytesPerPixel;
+            for (int byte = 0; byte < bytes; ++byte) {
+                const int shift = SDL_BYTEORDER == SDL_BIG_ENDIAN ? bytes - 1 - byte : byte;
+                at[byte] = static_cast<Uint8>(value >> (8 * shift));
+            }
         }
     }
     return surface;

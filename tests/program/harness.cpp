@@ -33,6 +33,33 @@ const bool Sanitized = true;
 const bool Sanitized = false;
 #endif
 
+#ifdef DROVNA_EMULATED
+const bool Emulated = true;
+#else
+const bool Emulated = false;
+#endif
+
+// A program of this build in the other byte order than the X server's, which only an emulator
+// brings about on one machine: SDL 1.2 takes a local server's shared images for its own byte
+// order and so never swaps their pixels, which then show in the wrong channels. Without shared
+// images the pixels go in X requests, which state their byte order, and show right; on a screen
+// of the program's own 16 bits a pixel, which spares the emulated program the conversion to 32
+// bits of every frame, and so draws about twice the frames a second under qemu-s390x.
+#ifdef DROVNA_OTHER_BYTE_ORDER
+const bool OtherByteOrder = true;
+#else
+const bool OtherByteOrder = false;
+#endif
+
+std::vector<std::string> BuiltProgram(const std::string& path)
+{
+    std::vector<std::string> command = {
+#include "emulator.inc"
+    };
+    command.push_back(path);
+    return command;
+}
+
 std::vector<std::string> SoftwareRendering()
 {
     return {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"};
@@ -269,11 +296,12 @@ bool WindowManaged(const std::string& display)
 XServer::XServer(const ScreenSetup& setup) : screen(setup)
 {
     std::string number;
-    const std::string size =
-        std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24";
-    server = StartAndAwaitLine(
-        {"Xvfb", "-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp", "-wr", "-noreset"},
-        {}, number, "Xvfb");
+    const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height) +
+                             (OtherByteOrder ? "x16" : "x24");
+    std::vector<std::string> command = {"Xvfb", "-displayfd", "1",   "-screen", "0",
+                                        size,   "-nolisten",  "tcp", "-wr",     "-noreset"};
+    if (OtherByteOrder) command.insert(command.end(), {"-extension", "MIT-SHM"});
+    server = StartAndAwaitLine(command, {}, number, "Xvfb");
     display = ":" + number;
     if (!screen.windowManager) return;
     windowManager = std::make_unique<Process>(std::vector<std::string>{"openbox"}, Environment());
@@ -487,7 +515,8 @@ Drovna::Drovna(const std::vector<std::string>& env, const std::string& workdir,
     std::vector<std::string> settings = ProgramSettings();
     settings.insert(settings.end(), env.begin(), env.end());
     std::vector<std::string> command = wrapper;
-    command.push_back(DROVNA_BINARY);
+    const std::vector<std::string> program = BuiltProgram(DROVNA_BINARY);
+    command.insert(command.end(), program.begin(), program.end());
     Limits limits;
     limits.userPermissions = true;
     process = std::make_unique<Process>(command, settings, workdir, stderrPath, -1, limits);

@@ -183,9 +183,18 @@ private:
     std::unique_ptr<Process> process;
 };
 
+// The command that runs a program of this build, the path given: the program itself, or, where
+// the build is for another processor than this machine's, the emulator that runs it there
+// (CMAKE_CROSSCOMPILING_EMULATOR) followed by the program.
+std::vector<std::string> BuiltProgram(const std::string& path);
+
 // Whether the program under test is built with the sanitizers, whose bookkeeping takes memory
 // of its own.
 extern const bool Sanitized;
+
+// Whether the programs of this build run under an emulator, as those of a build for another
+// processor do (BuiltProgram), many times slower than on their own processor.
+extern const bool Emulated;
 
 // On sdl12-compat, SDL 2's own software renderer and window framebuffer in place of its default,
 // Mesa's GL renderer on Xvfb (classic SDL ignores both): for the program under memcheck, where GL

@@ -259,6 +259,8 @@ std::chrono::milliseconds ClickHold(long stars)
 // one ahead.
 TEST_F(Session, StopSignalEndsTheProgramWithinASecondOfABusyFrame)
 {
+    if (Emulated)
+        GTEST_SKIP() << "under an emulator the stars take longer to add than the test has";
     // Without stars the calculations per frame rise quickly.
     ASSERT_TRUE(x.HoldUntil(
         "s", [&] { return CalculationsPerFrame() >= 300; }, 120s));

@@ -47,7 +47,9 @@ Outcome RunBench(const std::vector<std::string>& arguments, const std::string& i
     char here[4096];
     const std::string files = std::string(getcwd(here, sizeof here)) + "/bench.";
     std::ofstream(files + "in") << input;
-    std::string command = "cd " + Quoted(directory) + " && " + Quoted(DROVNA_BENCH);
+    std::string command = "cd " + Quoted(directory) + " &&";
+    for (const std::string& word : harness::BuiltProgram(DROVNA_BENCH))
+        command += " " + Quoted(word);
     for (const std::string& argument : arguments) command += " " + Quoted(argument);
     command += " < " + Quoted(files + "in") + " > " + Quoted(files + "out") + " 2> " +
                Quoted(files + "err");
@@ -536,8 +538,10 @@ TEST_F(BenchTest, InterruptAndTerminateEndItAtOnce)
     using std::chrono::seconds;
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
-        harness::Process bench(
-            {DROVNA_BENCH, "--random", "100", "--steps", "2000000000", "--threads", "1"}, {});
+        std::vector<std::string> command = harness::BuiltProgram(DROVNA_BENCH);
+        command.insert(command.end(),
+                       {"--random", "100", "--steps", "2000000000", "--threads", "1"});
+        harness::Process bench(command, {});
         // Signalled well into the steps, long after SDL has started: after a fifth of a second
         // of processor time, of which start-up takes a hundredth.
         const auto until = std::chrono::steady_clock::now() + seconds(30);
@@ -549,6 +553,41 @@ TEST_F(BenchTest, InterruptAndTerminateEndItAtOnce)
         kill(bench.Pid(), signal);
         // The status of a process that a signal ended is 128 and the signal's number.
         EXPECT_EQ(bench.Wait(seconds(10)), 128 + signal) << "-1: still running after 10 s";
+    }
+}
+
+// The first line in which the texts differ, numbered from 1, and both texts of it; empty when
+// they are the same.
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    std::istringstream as(a), bs(b);
+    std::string lineA, lineB;
+    for (int line = 1;; ++line) {
+        const bool moreA = static_cast<bool>(std::getline(as, lineA));
+        const bool moreB = static_cast<bool>(std::getline(bs, lineB));
+        if (!moreA && !moreB) return "";
+        if (moreA != moreB || lineA != lineB)
+            return "line " + std::to_string(line) + ": \"" + (moreA ? lineA : "(none)") +
+                   "\" against \"" + (moreB ? lineB : "(none)") + "\"";
+    }
+}
+
+// The bodies of a random scenario after four steps, as the bench prints them, are the same bytes
+// on every processor the sandbox is built for, with every kernel the processor runs, on one
+// thread and on several: tests/tools/golden/random.out, made on x86-64.
+TEST_F(BenchTest, RandomBodiesAfterFourStepsAreTheCommittedBytes)
+{
+    const std::string expected = ReadFile(RepositoryFile("tests/tools/golden/random.out"));
+    ASSERT_FALSE(expected.empty());
+    for (const PAIRKERNEL kernel : RunnableKernels()) {
+        for (const char* threads : {"1", "4"}) {
+            SCOPED_TRACE(std::string(NameOf(kernel)) + " kernel, " + threads + " threads");
+            const Outcome outcome = RunBench({"--random", "2000", "--seed", "1", "--steps", "4",
+                                              "--kernel", NameOf(kernel), "--threads", threads},
+                                             "");
+            ASSERT_EQ(outcome.status, 0) << outcome.err;
+            EXPECT_EQ(FirstDifference(outcome.out, expected), "");
+        }
     }
 }
 
