@@ -30,6 +30,20 @@ int Threads()
     return count;
 }
 
+// The threads of this process once `expected` are left, or as many as there are after ten
+// seconds: a joined thread's task can outlast the join for a moment, under qemu-user above all,
+// which lets the join go on before the emulating thread has ended.
+int ThreadsOnceSettledAt(int expected)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int threads = Threads();
+    while (threads != expected && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        threads = Threads();
+    }
+    return threads;
+}
+
 double ProcessorSeconds()
 {
     timespec now;
@@ -101,7 +115,7 @@ TEST(ThreadPool, StartsItsWorkersAtTheFirstSharedRunAndStopsThemWhenResized)
     EXPECT_EQ(Threads(), before + 5);
     pool.SetThreads(1);
     EXPECT_EQ(pool.GetThreads(), 1);
-    EXPECT_EQ(Threads(), before);
+    EXPECT_EQ(ThreadsOnceSettledAt(before), before);
     pool.Run(100, 1, [](int, int) {});
     EXPECT_EQ(Threads(), before);
 }
