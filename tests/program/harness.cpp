@@ -546,7 +546,8 @@ std::string Drovna::Stderr() const
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
-    const auto until = std::chrono::steady_clock::now() + limit;
+    // An emulated program takes several times as long to come as far.
+    const auto until = std::chrono::steady_clock::now() + (Emulated ? 3 : 1) * limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= until) return false;
         std::this_thread::sleep_for(20ms);

@@ -206,7 +206,8 @@ std::vector<std::string> SoftwareRendering();
 // server whatever driver this process uses.
 std::vector<std::string> ProgramSettings();
 
-// Polls until the condition holds or the time is up; answers whether it held.
+// Polls until the condition holds or the time is up (three times as long for an emulated
+// program); answers whether it held.
 bool WaitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds limit = std::chrono::seconds(20));
 

@@ -51,11 +51,6 @@ void PrintTo(const ScreenSetup& screen, std::ostream* out)
 
 namespace {
 
-bool Same(const Area& a, const Area& b)
-{
-    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-}
-
 class LargeScreen : public ::testing::TestWithParam<ScreenSetup> {
 protected:
     void SetUp() override
@@ -115,16 +110,12 @@ protected:
     // What is lit around the screen point, once it stands still from one screenshot to the next.
     Area StillAround(int sx, int sy, int reach, int threshold = 40)
     {
-        Area before{0, 0, 0, 0};
-        Area now{0, 0, 0, 0};
-        const bool still = WaitFor([&] {
-            now = LitBox(x.Screenshot(), {sx - reach, sy - reach, 2 * reach, 2 * reach}, threshold);
-            const bool same = now.w > 0 && Same(now, before);
-            before = now;
-            return same;
+        const Area still = StillArea([&] {
+            return LitBox(x.Screenshot(), {sx - reach, sy - reach, 2 * reach, 2 * reach},
+                          threshold);
         });
-        EXPECT_TRUE(still) << "nothing came to rest at (" << sx << ", " << sy << ")";
-        return now;
+        EXPECT_GT(still.w, 0) << "nothing came to rest at (" << sx << ", " << sy << ")";
+        return still;
     }
 
     // The box, on the screen, of the star drawn centred on the program's pixel (x, y), once the

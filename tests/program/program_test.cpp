@@ -69,17 +69,13 @@ protected:
     void Point(int px, int py)
     {
         x.MoveMouse(px, py);
-        Area before{0, 0, 0, 0};
-        const bool still = WaitFor([&] {
+        const Area still = StillArea([&] {
             const Image screen = x.Screenshot();
-            const Area now = LitBox(screen, {px - 20, py - 20, 46, 50}, 100);
-            const bool same =
-                now.x == before.x && now.y == before.y && now.w == before.w && now.h == before.h;
-            before = now;
-            return same && LitBox(screen, {px, py, 6, 10}, 100).w > 0;
+            if (LitBox(screen, {px, py, 6, 10}, 100).w == 0) return Area{0, 0, 0, 0};
+            return LitBox(screen, {px - 20, py - 20, 46, 50}, 100);
         });
-        ASSERT_TRUE(still) << "the pointer image did not come to rest at (" << px << ", " << py
-                           << ")";
+        ASSERT_GT(still.w, 0) << "the pointer image did not come to rest at (" << px << ", " << py
+                              << ")";
     }
 
     // Adds a star at (x, y) with the number key's mass, holding the key and the left button

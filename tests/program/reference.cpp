@@ -172,4 +172,31 @@ Area LitBox(const Image& image, const Area& area, int threshold)
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
+bool Same(const Area& a, const Area& b)
+{
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+Area StillArea(const std::function<Area()>& look, std::chrono::milliseconds limit)
+{
+    // On this machine's own processor two screenshots in a row span a frame; under an emulator
+    // the program's frames come a few times a second.
+    const auto rest = std::chrono::milliseconds(Emulated ? 1500 : 0);
+    Area seen{0, 0, 0, 0};
+    auto since = std::chrono::steady_clock::now();
+    const bool still = WaitFor(
+        [&] {
+            const Area now = look();
+            const auto at = std::chrono::steady_clock::now();
+            if (now.w == 0 || !Same(now, seen)) {
+                seen = now;
+                since = at;
+                return false;
+            }
+            return at - since >= rest;
+        },
+        limit);
+    return still ? seen : Area{0, 0, 0, 0};
+}
+
 }  // namespace harness

@@ -4,6 +4,8 @@
 // What the program's frames should show, drawn in this process with the program's own images
 // and library on SDL's dummy video driver, to be compared with screenshots of the real thing.
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 #include "harness.h"
@@ -14,6 +16,8 @@ namespace harness {
 struct Area {
     int x, y, w, h;
 };
+
+bool Same(const Area& a, const Area& b);
 
 // The overlay's area: fourteen lines of text at (5, 5).
 Area OverlayArea();
@@ -48,6 +52,12 @@ int Mismatches(const Image& a, const Image& b, const Area& area, int tolerance =
 // The bounding box of the pixels brighter than the threshold in the area; w and h are 0 when
 // there are none.
 Area LitBox(const Image& image, const Area& area, int threshold = 40);
+
+// The area `look` finds on each new screenshot, once it is the same, and not empty, for as long
+// as a few of the program's frames take: two screenshots alike may be of one frame, should the
+// program draw slowly, as under an emulator. Empty when nothing came to rest in the time.
+Area StillArea(const std::function<Area()>& look,
+               std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 }  // namespace harness
 
