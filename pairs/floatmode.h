@@ -84,6 +84,12 @@ inline void WriteFloatControl(FLOATCONTROL control)
     asm volatile("vmsr fpscr, %0" : : "r"(control));
 }
 #endif
+
+// The mode a control value sets, without its record of what has happened.
+inline FLOATCONTROL FloatModeOf(FLOATCONTROL control)
+{
+    return control & ~FloatStatusBits;
+}
 #endif
 
 class FLOATMODE {
@@ -97,7 +103,7 @@ private:
 #if defined(DROVNA_FLOAT_CONTROL)
     bool Standard() const
     {
-        return (found & ~FloatStatusBits) == StandardFloatControl;
+        return FloatModeOf(found) == StandardFloatControl;
     }
     FLOATCONTROL found;
 #else

@@ -21,7 +21,7 @@ using MODEVALUE = FLOATCONTROL;
 
 inline MODEVALUE ReadMode()
 {
-    return ReadFloatControl() & ~FloatStatusBits;
+    return FloatModeOf(ReadFloatControl());
 }
 
 inline void WriteMode(MODEVALUE mode)

@@ -252,7 +252,7 @@ std::vector<Set> Sets(long long scale)
 bool Flushing()
 {
 #if defined(DROVNA_FLOAT_CONTROL)
-    return (ReadFloatControl() & ~FloatStatusBits) != StandardFloatControl;
+    return FloatModeOf(ReadFloatControl()) != StandardFloatControl;
 #else
     return false;
 #endif
