@@ -72,12 +72,6 @@ protected:
         return Mismatches(x.Screenshot(), expected, OverlayLine(12)) == 0;
     }
 
-    long Stars() { return ReadNumber(x.Screenshot(), 13, "Object usage: "); }
-    long CalculationsPerFrame()
-    {
-        return ReadNumber(x.Screenshot(), 14, "Calculations per frame: ");
-    }
-
     // Holds the key (or button) down until the effect shows.
     void HoldUntil(const std::string& key, const std::function<bool()>& effect,
                    const std::string& what)
@@ -105,22 +99,23 @@ protected:
     void AddStar(const std::string& numberKey, int px, int py)
     {
         Point(px, py);
-        const long before = Stars();
+        const long before = StarsShown(x.Screenshot());
         x.Hold(numberKey);
         HoldButtonUntil(
-            1, [&] { return Stars() == before + 1; }, "no star added");
+            1, [&] { return StarsShown(x.Screenshot()) == before + 1; }, "no star added");
         x.Release(numberKey);
     }
 
     void RemoveStars()
     {
         Point(700, 300);
-        long before = Stars();
+        long before = StarsShown(x.Screenshot());
         HoldButtonUntil(
-            3, [&] { return Stars() < before; }, "the right button removed nothing");
-        before = Stars();
+            3, [&] { return StarsShown(x.Screenshot()) < before; },
+            "the right button removed nothing");
+        before = StarsShown(x.Screenshot());
         HoldUntil(
-            "e", [&] { return Stars() < before; }, "E removed nothing");
+            "e", [&] { return StarsShown(x.Screenshot()) < before; }, "E removed nothing");
     }
 
     // Under memcheck SDL's X11 driver loses track of where the pointer is after follow mode's
@@ -182,9 +177,11 @@ protected:
     void ChangeCalculationsPerFrame()
     {
         HoldUntil(
-            "s", [&] { return CalculationsPerFrame() > 5; }, "S did not raise the count");
+            "s", [&] { return CalculationsPerFrameShown(x.Screenshot()) > 5; },
+            "S did not raise the count");
         HoldUntil(
-            "x", [&] { return CalculationsPerFrame() == 1; }, "X did not lower it to 1");
+            "x", [&] { return CalculationsPerFrameShown(x.Screenshot()) == 1; },
+            "X did not lower it to 1");
     }
 
     XServer x;

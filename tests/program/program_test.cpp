@@ -56,13 +56,6 @@ protected:
         return WaitFor([&] { return Showing(camera, stars, cpf); });
     }
 
-    long CalculationsPerFrame()
-    {
-        return ReadNumber(x.Screenshot(), 14, "Calculations per frame: ");
-    }
-
-    long Stars() { return ReadNumber(x.Screenshot(), 13, "Object usage: "); }
-
     // Puts the pointer at (x, y) and waits until the smoothed pointer has caught up: the pointer
     // image's white inside, just below its tip, is there, and its surroundings stand still from
     // one screenshot to the next.
@@ -259,7 +252,7 @@ TEST_F(Session, StopSignalEndsTheProgramWithinASecondOfABusyFrame)
         GTEST_SKIP() << "under an emulator the stars take longer to add than the test has";
     // Without stars the calculations per frame rise quickly.
     ASSERT_TRUE(x.HoldUntil(
-        "s", [&] { return CalculationsPerFrame() >= 300; }, 120s));
+        "s", [&] { return CalculationsPerFrameShown(x.Screenshot()) >= 300; }, 120s));
     Point(611, 384);
     x.Hold("1");
     std::mt19937 random(1);
@@ -267,11 +260,11 @@ TEST_F(Session, StopSignalEndsTheProgramWithinASecondOfABusyFrame)
     const auto until = std::chrono::steady_clock::now() + 150s;
     while (stars < BusyStars && std::chrono::steady_clock::now() < until) {
         x.ClickEach(1, SprayClicks(random, 200), ClickHold(stars));
-        stars = Stars();
+        stars = StarsShown(x.Screenshot());
     }
     x.Release("1");
     ASSERT_GE(stars, BusyStars) << "too few stars added";
-    const long calculations = CalculationsPerFrame();
+    const long calculations = CalculationsPerFrameShown(x.Screenshot());
     ASSERT_NO_FATAL_FAILURE(HoldToTwoProcessors(program->Pid()));
     const Image shown = x.Screenshot();
     ASSERT_TRUE(WaitFor(
@@ -324,7 +317,7 @@ TEST_F(Session, TwoLargeStarsCloseTogetherMerge)
     // One calculation a frame: the two fall together in about 200 steps, and so many frames take
     // longer than a screenshot however fast the frames come (with SDL 2's software renderer,
     // five calculations a frame went by between two screenshots now and then).
-    ASSERT_TRUE(x.HoldUntil("x", [&] { return CalculationsPerFrame() == 1; }));
+    ASSERT_TRUE(x.HoldUntil("x", [&] { return CalculationsPerFrameShown(x.Screenshot()) == 1; }));
     AddStar("0", 480, 384, 1, 1);
     AddStar("0", 540, 384, 2, 1);
     EXPECT_TRUE(ShowsOverlay(Settled, 1, 1));
@@ -342,8 +335,8 @@ TEST_F(Session, F1HidesAndShowsTheOverlay)
 
 TEST_F(Session, SAndXChangeTheCalculationsPerFrame)
 {
-    EXPECT_TRUE(x.HoldUntil("s", [&] { return CalculationsPerFrame() > 5; }));
-    EXPECT_TRUE(x.HoldUntil("x", [&] { return CalculationsPerFrame() == 1; }));
+    EXPECT_TRUE(x.HoldUntil("s", [&] { return CalculationsPerFrameShown(x.Screenshot()) > 5; }));
+    EXPECT_TRUE(x.HoldUntil("x", [&] { return CalculationsPerFrameShown(x.Screenshot()) == 1; }));
 }
 
 TEST_F(Session, HoldingCLeavesTracks)

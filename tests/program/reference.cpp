@@ -142,6 +142,16 @@ long ReadNumber(const Image& screen, int line, const std::string& prefix, const 
     return digits.empty() ? -1 : std::stol(digits);
 }
 
+long StarsShown(const Image& screen)
+{
+    return ReadNumber(screen, 13, "Object usage: ");
+}
+
+long CalculationsPerFrameShown(const Image& screen)
+{
+    return ReadNumber(screen, 14, "Calculations per frame: ");
+}
+
 int Mismatches(const Image& a, const Image& b, const Area& area, int tolerance)
 {
     int count = 0;

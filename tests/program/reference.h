@@ -40,6 +40,10 @@ Image RenderPointer(int x, int y);
 // digits; -1 when the line does not start with the prefix.
 long ReadNumber(const Image& screen, int line, const std::string& prefix,
                 const std::string& then = "");
+// The overlay's count of stars (line 13) and of calculations per frame (line 14) on the screen;
+// -1 when the line cannot be read.
+long StarsShown(const Image& screen);
+long CalculationsPerFrameShown(const Image& screen);
 
 // Pixels of the area in which the two images differ by more than the tolerance in a channel.
 // The program's 16-bit screen reaches X's 8 bits a channel as the SDL implementation expands it:
