@@ -87,24 +87,21 @@ protected:
     {
         const Area drawn =
             LitBox(RenderText(OverlayText(Settled, 0, 5)), OverlayArea(), HalfBright);
-        Area before{0, 0, 0, 0};
-        return WaitFor(
+        const Area shown = StillArea(
             [&] {
-                const Area shown =
+                const Area lit =
                     LitBox(x.Screenshot(), {0, 0, GetParam().width / 2, GetParam().height / 2},
                            HalfBright);
-                const double wider = static_cast<double>(shown.w) / drawn.w;
-                const double higher = static_cast<double>(shown.h) / drawn.h;
-                const bool still =
-                    shown.w > 0 && Same(shown, before) && std::abs(wider - higher) < 0.02 * wider;
-                before = shown;
-                if (!still) return false;
-                place.scale = wider;
-                place.left = shown.x - drawn.x * place.scale;
-                place.top = shown.y - drawn.y * place.scale;
-                return true;
+                const double wider = static_cast<double>(lit.w) / drawn.w;
+                const double higher = static_cast<double>(lit.h) / drawn.h;
+                return std::abs(wider - higher) < 0.02 * wider ? lit : Area{0, 0, 0, 0};
             },
             std::chrono::seconds(60));
+        if (shown.w == 0) return false;
+        place.scale = static_cast<double>(shown.w) / drawn.w;
+        place.left = shown.x - drawn.x * place.scale;
+        place.top = shown.y - drawn.y * place.scale;
+        return true;
     }
 
     // What is lit around the screen point, once it stands still from one screenshot to the next.

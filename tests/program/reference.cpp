@@ -182,10 +182,14 @@ Area LitBox(const Image& image, const Area& area, int threshold)
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
+namespace {
+
 bool Same(const Area& a, const Area& b)
 {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
+
+}  // namespace
 
 Area StillArea(const std::function<Area()>& look, std::chrono::milliseconds limit)
 {

@@ -17,8 +17,6 @@ struct Area {
     int x, y, w, h;
 };
 
-bool Same(const Area& a, const Area& b);
-
 // The overlay's area: fourteen lines of text at (5, 5).
 Area OverlayArea();
 // The area of one overlay line, numbered from 1.
