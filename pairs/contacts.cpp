@@ -20,6 +20,8 @@ constexpr double LargeReach = 8;
 // Beyond the grid every body is looked at with every other: where more than this many stand
 // there (points at infinity, masses beyond the floats), the search costs more than it saves.
 constexpr int LooseLimit = 64;
+// The neighbours that a small body keeps from the first look; one with more looks again.
+constexpr int KeptNeighbours = 4;
 
 // How far a body with a mass of this fourth root may be from the point of a body of no reach, at
 // the most, to touch it.
@@ -39,22 +41,21 @@ double MassBound(double mass, int size)
 
 }  // namespace
 
-bool CONTACTS::Find(const PAIRARRAYS& bodies, int bodyCount, std::size_t most)
+bool CONTACTS::Find(const PAIRARRAYS& bodies, int bodyCount, std::size_t most, THREADPOOL& threads,
+                    int grain)
 {
     count = bodyCount;
     limit = most;
     pairs.clear();
-    if (!Start(bodies)) return false;
-    seekers.clear();
-    for (int i = 0; i < count; ++i)
-        if (kind[i] != Inert) seekers.push_back(i);
-    for (bool first = true;; first = false) {
-        if (!Search(bodies, first)) {
+    if (!Start(bodies) || !SearchFirst(bodies, threads, grain)) {
+        pairs.clear();
+        return false;
+    }
+    while (Grow())
+        if (!Search(bodies)) {
             pairs.clear();
             return false;
         }
-        if (!Grow()) break;
-    }
     ListPartners();
     return true;
 }
@@ -146,33 +147,76 @@ int CONTACTS::BucketOf(std::int64_t x, std::int64_t y) const
     return static_cast<int>((hash >> 32) & static_cast<std::uint64_t>(buckets - 1));
 }
 
+// Each small body looks at its later neighbours in the grid, side by side with the others; the
+// large and the loose look at every body that may reach them, the small ones included.
+bool CONTACTS::SearchFirst(const PAIRARRAYS& bodies, THREADPOOL& threads, int grain)
+{
+    neighbours.resize(static_cast<std::size_t>(count) * KeptNeighbours);
+    neighbourCount.resize(count);
+    threads.Run(count, grain, [&](int from, int to) { Neighbours(bodies, from, to); });
+    seekers.clear();
+    for (int body = 0; body < count; ++body) {
+        if (kind[body] != Small) {
+            if (kind[body] != Inert) seekers.push_back(body);
+            continue;
+        }
+        const int kept = neighbourCount[body];
+        if (kept > KeptNeighbours) {
+            SeekInCells(bodies, body, [&](int other) {
+                if (other > body) Link(body, other);
+            });
+        } else {
+            for (int k = 0; k < kept; ++k) Link(body, neighbours[body * KeptNeighbours + k]);
+        }
+        if (pairs.size() > limit) return false;
+    }
+    return Search(bodies);
+}
+
+void CONTACTS::Neighbours(const PAIRARRAYS& bodies, int from, int to)
+{
+    for (int body = from; body < to; ++body) {
+        if (kind[body] != Small) continue;
+        int kept = 0;
+        int* slots = neighbours.data() + static_cast<std::size_t>(body) * KeptNeighbours;
+        SeekInCells(bodies, body, [&](int other) {
+            if (other <= body) return;
+            if (kept < KeptNeighbours) slots[kept] = other;
+            kept += kept <= KeptNeighbours;
+        });
+        neighbourCount[body] = static_cast<std::uint8_t>(kept);
+    }
+}
+
 // Looks from every seeker; false once more pairs are listed than the limit.
-bool CONTACTS::Search(const PAIRARRAYS& bodies, bool first)
+bool CONTACTS::Search(const PAIRARRAYS& bodies)
 {
     for (const int body : seekers) {
-        Seek(bodies, body, first);
+        Seek(bodies, body);
         if (pairs.size() > limit) return false;
     }
     return true;
 }
 
-// A small body's partners in the grid are its neighbours; in the first search, the large and the
-// loose bodies look for it. A body that has grown since looks at those itself.
-void CONTACTS::Seek(const PAIRARRAYS& bodies, int body, bool first)
+// A body that is not small, or has grown since the first look, looks at the small bodies in its
+// reach and at every large and loose one; a loose body, at every body.
+void CONTACTS::Seek(const PAIRARRAYS& bodies, int body)
 {
     if (kind[body] == Loose) {
         for (int other = 0; other < count; ++other)
-            if (other != body && kind[other] != Inert) Link(bodies, body, other);
+            if (other != body && kind[other] != Inert && MayTouch(bodies, body, other))
+                Link(body, other);
         return;
     }
-    SeekInCells(bodies, body);
-    if (first && kind[body] == Small) return;
+    SeekInCells(bodies, body, [&](int other) { Link(body, other); });
     SeekAmong(bodies, body, large);
     SeekAmong(bodies, body, loose);
 }
 
-// The small bodies within the body's reach and half a cell, the most a small body reaches.
-void CONTACTS::SeekInCells(const PAIRARRAYS& bodies, int body)
+// The small bodies that may touch this one: those within its reach and half a cell, the most a
+// small body reaches, and then within both reaches.
+template <typename Found>
+void CONTACTS::SeekInCells(const PAIRARRAYS& bodies, int body, Found found) const
 {
     const double radius = (reach[body] + cell / 2) * Margin;
     const double x = bodies.x[body], y = bodies.y[body];
@@ -180,7 +224,7 @@ void CONTACTS::SeekInCells(const PAIRARRAYS& bodies, int body)
     const double lowY = std::floor((y - radius) / cell), highY = std::floor((y + radius) / cell);
     if ((highX - lowX + 1) * (highY - lowY + 1) > static_cast<double>(inBuckets.size())) {
         for (const int other : inBuckets)
-            if (other != body) Link(bodies, body, other);
+            if (other != body && MayTouch(bodies, body, other)) found(other);
         return;
     }
     for (auto cx = static_cast<std::int64_t>(lowX); cx <= static_cast<std::int64_t>(highX); ++cx)
@@ -189,8 +233,9 @@ void CONTACTS::SeekInCells(const PAIRARRAYS& bodies, int body)
             const int bucket = BucketOf(cx, cy);
             for (int k = bucketStart[bucket]; k < bucketStart[bucket + 1]; ++k) {
                 const int other = inBuckets[k];
-                if (other != body && cellX[other] == cx && cellY[other] == cy)
-                    Link(bodies, body, other);
+                if (other != body && cellX[other] == cx && cellY[other] == cy &&
+                    MayTouch(bodies, body, other))
+                    found(other);
             }
         }
 }
@@ -198,17 +243,22 @@ void CONTACTS::SeekInCells(const PAIRARRAYS& bodies, int body)
 void CONTACTS::SeekAmong(const PAIRARRAYS& bodies, int body, const std::vector<int>& others)
 {
     for (const int other : others)
-        if (other != body) Link(bodies, body, other);
+        if (other != body && MayTouch(bodies, body, other)) Link(body, other);
 }
 
-// Lists the pair, and links the two bodies' components, unless the two are farther apart than
-// they reach together. Distances in double, from the floats, are exact to far within the margin.
-void CONTACTS::Link(const PAIRARRAYS& bodies, int a, int b)
+// Whether the two stand no farther apart than they reach together. Distances in double, from
+// the floats, are exact to far within the margin.
+bool CONTACTS::MayTouch(const PAIRARRAYS& bodies, int a, int b) const
 {
     const double dx = double(bodies.x[a]) - double(bodies.x[b]);
     const double dy = double(bodies.y[a]) - double(bodies.y[b]);
     const double reaches = reach[a] + reach[b];
-    if (dx * dx + dy * dy > reaches * reaches) return;
+    return !(dx * dx + dy * dy > reaches * reaches);
+}
+
+// Lists the pair and links the two bodies' components.
+void CONTACTS::Link(int a, int b)
+{
     pairs.emplace_back(a, b);
     int ra = Component(a), rb = Component(b);
     if (ra == rb) return;

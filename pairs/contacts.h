@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pairs/pair.h"
+#include "pairs/threadpool.h"
 
 // The pairs of bodies that may touch during one pair pass, whatever its merges do to their
 // masses; no other pair touches. Positions stay fixed through the pass, and a body's mass grows
@@ -16,9 +17,11 @@
 // room for every rounding of the law's own test (pairs/pair.h), which then decides.
 class CONTACTS {
 public:
-    // Finds the pairs among the first `count` bodies. False, with none found, when more than
-    // `limit` pairs would have to be listed, or too many bodies stand where a grid has no cells.
-    bool Find(const PAIRARRAYS& bodies, int count, std::size_t limit);
+    // Finds the pairs among the first `count` bodies, the first look from each body shared out
+    // among the threads in tasks of `grain` bodies. False, with none found, when more than `limit`
+    // pairs would have to be listed, or too many bodies stand where a grid has no cells.
+    bool Find(const PAIRARRAYS& bodies, int count, std::size_t limit, THREADPOOL& threads,
+              int grain);
 
     // The bodies that may touch this one, in increasing order.
     const int* PartnersBegin(int body) const;
@@ -31,11 +34,15 @@ private:
 
     bool Start(const PAIRARRAYS& bodies);
     void Place(const PAIRARRAYS& bodies);
-    bool Search(const PAIRARRAYS& bodies, bool first);
-    void Seek(const PAIRARRAYS& bodies, int body, bool first);
-    void SeekInCells(const PAIRARRAYS& bodies, int body);
+    bool SearchFirst(const PAIRARRAYS& bodies, THREADPOOL& threads, int grain);
+    void Neighbours(const PAIRARRAYS& bodies, int from, int to);
+    bool Search(const PAIRARRAYS& bodies);
+    void Seek(const PAIRARRAYS& bodies, int body);
+    template <typename Found>
+    void SeekInCells(const PAIRARRAYS& bodies, int body, Found found) const;
     void SeekAmong(const PAIRARRAYS& bodies, int body, const std::vector<int>& others);
-    void Link(const PAIRARRAYS& bodies, int a, int b);
+    bool MayTouch(const PAIRARRAYS& bodies, int a, int b) const;
+    void Link(int a, int b);
     bool Grow();
     int Component(int body);
     int BucketOf(std::int64_t x, std::int64_t y) const;
@@ -61,8 +68,11 @@ private:
     std::vector<int> parent;
     std::vector<int> size;
     std::vector<double> mass;
-    // The bodies to look from in the next search.
+    // The bodies to look from in the next search. In the first, each small body keeps a few of
+    // its later neighbours that may touch it, and a count beyond them where it has more.
     std::vector<int> seekers;
+    std::vector<int> neighbours;
+    std::vector<std::uint8_t> neighbourCount;
     std::vector<std::pair<int, int>> pairs;
     std::vector<int> partnerStart, partners;
 };

@@ -13,9 +13,10 @@ constexpr std::size_t MorePairs = 1024;
 
 // Every turn in order, each with its partners in B's order, as the pass meets them; a body
 // absorbed before its turn has none. The law's test decides, on the masses of the moment.
-bool MERGEPLAN::Make(const PAIRARRAYS& bodies, int count)
+bool MERGEPLAN::Make(const PAIRARRAYS& bodies, int count, THREADPOOL& threads, int grain)
 {
-    if (!contacts.Find(bodies, count, PairsPerBody * count + MorePairs)) return false;
+    if (!contacts.Find(bodies, count, PairsPerBody * count + MorePairs, threads, grain))
+        return false;
     absorber.assign(count, Never);
     mass.assign(bodies.mass, bodies.mass + count);
     root.assign(bodies.root, bodies.root + count);

@@ -19,7 +19,8 @@ public:
 
     // The merges of a pass over the first `count` bodies. False, and no plan, when so many pairs
     // may touch that the merges are better found in the pass itself.
-    bool Make(const PAIRARRAYS& bodies, int count);
+    // The search for those pairs is shared out among the threads in tasks of `grain` bodies.
+    bool Make(const PAIRARRAYS& bodies, int count, THREADPOOL& threads, int grain);
 
     // The turn in which the body is absorbed, or Never.
     int AbsorberOf(int body) const;

@@ -42,6 +42,9 @@ PAIRBODY Straightforward(const PAIRBODIES& bodies, int index)
     return {body.x, body.y, body.mass, FourthRoot(body.mass)};
 }
 
+// Bodies per task in the search for the pairs that may touch.
+constexpr int SearchGrain = 256;
+
 // A, with this velocity in its turn, absorbs B, with that one.
 void Absorb(PAIRBODY& a, VECTOR2& velocity, const PAIRBODY& b, VECTOR2 bVelocity)
 {
@@ -205,7 +208,7 @@ bool PAIRPASS::Planned(PAIRBODIES& bodies)
 {
     const int count = bodies.Count();
     try {
-        if (!plan.Make(bodies.Arrays(), count)) return false;
+        if (!plan.Make(bodies.Arrays(), count, workers, SearchGrain)) return false;
         states.Choose(bodies.Arrays(), count, plan);
         Prepare(count);
     } catch (const std::bad_alloc&) {

@@ -12,11 +12,12 @@ constexpr int ChangesPerState = 8;
 constexpr double StateMemory = 64.0 * 1024 * 1024;
 constexpr double BytesPerBody = 3 * sizeof(float) + sizeof(double) + sizeof(int);
 
+// Room for `count` values at least; what a state leaves of it from one pass to the next is
+// written over.
 template <typename Value>
-void Size(std::vector<Value>& values, int count)
+void Fit(std::vector<Value>& values, int count)
 {
-    values.resize(static_cast<std::size_t>(count) + ArrayPadding);
-    std::fill(values.begin() + count, values.end(), Value{0});
+    if (values.size() < static_cast<std::size_t>(count)) values.resize(count);
 }
 
 int Absorbed(const MERGEPLAN& plan, int turn)
@@ -68,11 +69,11 @@ void PASSSTATES::Choose(const PAIRARRAYS& arrays, int count, const MERGEPLAN& pl
             state.arrays = start;
             continue;
         }
-        Size(state.x, state.count);
-        Size(state.y, state.count);
-        Size(state.mass, state.count);
-        Size(state.root, state.count);
-        state.origin.resize(state.count);
+        Fit(state.x, state.count + ArrayPadding);
+        Fit(state.y, state.count + ArrayPadding);
+        Fit(state.mass, state.count + ArrayPadding);
+        Fit(state.root, state.count + ArrayPadding);
+        Fit(state.origin, state.count);
         state.arrays = {state.x.data(), state.y.data(), state.mass.data(), state.root.data()};
     }
 }
@@ -99,6 +100,10 @@ void PASSSTATES::Fill(int index, const MERGEPLAN& plan)
             state.root[k] = values.root;
             state.origin[k] = body;
             ++k;
+        }
+        for (; k < state.count + ArrayPadding; ++k) {
+            state.x[k] = state.y[k] = state.mass[k] = 0;
+            state.root[k] = 0;
         }
     }
     int c = 0;
