@@ -59,7 +59,7 @@ private:
     std::vector<int> loose;
     // The grid: square cells of `cell` world units, the small bodies in the buckets of their
     // cells' hashes.
-    double cell = 0;
+    double cell = 0, perCell = 0;
     int buckets = 0;
     std::vector<std::int64_t> cellX, cellY;
     std::vector<int> bucketStart, inBuckets;

@@ -43,7 +43,7 @@ PAIRBODY Straightforward(const PAIRBODIES& bodies, int index)
 }
 
 // Bodies per task in the search for the pairs that may touch.
-constexpr int SearchGrain = 256;
+constexpr int SearchGrain = 1024;
 
 // A, with this velocity in its turn, absorbs B, with that one.
 void Absorb(PAIRBODY& a, VECTOR2& velocity, const PAIRBODY& b, VECTOR2 bVelocity)
@@ -115,12 +115,12 @@ int PAIRBODIES::Absorb(int survivor, int absorbed)
     return absorbed < survivor ? survivor - 1 : survivor;
 }
 
-void PAIRBODIES::Keep(int to, int from, float newMass, VECTOR2 newVelocity)
+void PAIRBODIES::Keep(int to, int from, const PAIRBODY& body, VECTOR2 newVelocity)
 {
     x[to] = x[from];
     y[to] = y[from];
-    mass[to] = newMass;
-    root[to] = FourthRoot(newMass);
+    mass[to] = body.mass;
+    root[to] = body.root;
     velocity[to] = newVelocity;
     origin[to] = origin[from];
 }
@@ -287,11 +287,14 @@ VECTOR2 PAIRPASS::VelocityAt(const PAIRBODIES& bodies, int body, int turn) const
 void PAIRPASS::KeepSurvivors(PAIRBODIES& bodies) const
 {
     const int count = bodies.Count();
-    int kept = 0;
-    for (int body = 0; body < count; ++body) {
-        if (plan.AbsorberOf(body) != MERGEPLAN::Never) continue;
-        bodies.Keep(kept++, body, plan.After(bodies.Arrays(), body).mass, velocities[body]);
+    if (plan.AbsorbingTurns() == 0) {
+        for (int body = 0; body < count; ++body) bodies.SetVelocity(body, velocities[body]);
+        return;
     }
+    int kept = 0;
+    for (int body = 0; body < count; ++body)
+        if (plan.AbsorberOf(body) == MERGEPLAN::Never)
+            bodies.Keep(kept++, body, plan.After(bodies.Arrays(), body), velocities[body]);
     bodies.Shrink(kept);
 }
 

@@ -37,9 +37,9 @@ public:
     // The body at `survivor` absorbs the one at `absorbed`, which leaves; the bodies after it move
     // up one place. Returns the survivor's index after the move.
     int Absorb(int survivor, int absorbed);
-    // The body at `from` moves to `to`, no later place, with this mass and velocity; then Shrink
-    // leaves the first `count` bodies.
-    void Keep(int to, int from, float mass, VECTOR2 velocity);
+    // The body at `from` moves to `to`, no later place, with these mass and root and this
+    // velocity; then Shrink leaves the first `count` bodies.
+    void Keep(int to, int from, const PAIRBODY& body, VECTOR2 velocity);
     void Shrink(int count);
 
 private:
@@ -106,7 +106,7 @@ public:
     // evaluations one thread takes on at a time at least: a system too small for two such tasks
     // runs on the calling thread alone.
     void SetParallelism(int threads, int pairsPerTask = DefaultPairsPerTask);
-    static constexpr int DefaultPairsPerTask = 2048;
+    static constexpr int DefaultPairsPerTask = 8192;
     // A kernel this processor runs; false, and the kernel unchanged, for one it does not.
     bool SetKernel(PAIRKERNEL kernel);
     PAIRKERNEL GetKernel() const;
