@@ -125,17 +125,6 @@ void PAIRBODIES::Keep(int to, int from, const PAIRBODY& body, VECTOR2 newVelocit
     origin[to] = origin[from];
 }
 
-void PAIRBODIES::Shrink(int bodies)
-{
-    count = bodies;
-    Pad(x, count);
-    Pad(y, count);
-    Pad(mass, count);
-    Pad(root, count);
-    velocity.resize(count);
-    origin.resize(count);
-}
-
 // After a merge the scan goes on with the body that has taken B's place.
 void PAIRPASS::Reference(PAIRBODIES& bodies)
 {
@@ -295,7 +284,7 @@ void PAIRPASS::KeepSurvivors(PAIRBODIES& bodies) const
     for (int body = 0; body < count; ++body)
         if (plan.AbsorberOf(body) == MERGEPLAN::Never)
             bodies.Keep(kept++, body, plan.After(bodies.Arrays(), body), velocities[body]);
-    bodies.Shrink(kept);
+    bodies.Reset(kept);
 }
 
 // How many bodies make one task when each costs this many pair evaluations.

@@ -20,7 +20,8 @@ class PAIRBODIES {
 public:
     static constexpr int Padding = ArrayPadding;
 
-    // Room for `count` bodies, to be given by Set, each at the index it has in the system.
+    // Room for `count` bodies, to be given by Set, each at the index it has in the system; the
+    // bodies there before keep their values.
     void Reset(int count);
     // Memory for `count` bodies, so that a Reset for as many allocates nothing.
     void Reserve(int count);
@@ -38,9 +39,8 @@ public:
     // up one place. Returns the survivor's index after the move.
     int Absorb(int survivor, int absorbed);
     // The body at `from` moves to `to`, no later place, with these mass and root and this
-    // velocity; then Shrink leaves the first `count` bodies.
+    // velocity; then a Reset leaves the first bodies.
     void Keep(int to, int from, const PAIRBODY& body, VECTOR2 velocity);
-    void Shrink(int count);
 
 private:
     std::vector<float> x;
