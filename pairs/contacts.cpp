@@ -22,6 +22,9 @@ constexpr double LargeReach = 8;
 constexpr int LooseLimit = 64;
 // The neighbours that a small body keeps from the first look; one with more looks again.
 constexpr int KeptNeighbours = 4;
+// Searches after the first, each from the bodies whose reach has grown: more are left to the
+// pass's own turns, as a chain of merges that long is.
+constexpr int Regrowths = 32;
 
 // How far a body with a mass of this fourth root may be from the point of a body of no reach, at
 // the most, to touch it.
@@ -59,8 +62,8 @@ bool CONTACTS::Find(const PAIRARRAYS& bodies, int bodyCount, std::size_t most, T
         pairs.clear();
         return false;
     }
-    while (Grow())
-        if (!Search(bodies)) {
+    for (int search = 0; Grow(); ++search)
+        if (search == Regrowths || !Search(bodies)) {
             pairs.clear();
             return false;
         }
