@@ -101,8 +101,9 @@ bool CONTACTS::Start(const PAIRARRAYS& bodies)
             ++counted;
         }
     }
+    // Without a body of a finite reach on a point there is no grid: every body is loose.
     cell = 2 * std::min(most, counted > 0 ? LargeReach * sum / counted : 0.0);
-    perCell = 1 / cell;
+    perCell = cell > 0 ? 1 / cell : 0;
     parent.resize(count);
     size.assign(count, 1);
     mass.resize(count);
@@ -127,7 +128,8 @@ void CONTACTS::Place(const PAIRARRAYS& bodies)
     for (int i = 0; i < count; ++i) {
         if (std::isnan(reach[i])) continue;
         const double x = bodies.x[i] * perCell, y = bodies.y[i] * perCell;
-        if (!(std::isfinite(reach[i]) && std::fabs(x) < GridLimit && std::fabs(y) < GridLimit)) {
+        if (!(cell > 0 && std::isfinite(reach[i]) && std::fabs(x) < GridLimit &&
+              std::fabs(y) < GridLimit)) {
             kind[i] = Loose;
             loose.push_back(i);
             continue;
