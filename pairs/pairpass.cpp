@@ -7,13 +7,14 @@
 // what they came to. A turn's velocity then depends on nothing that another turn does at the
 // same time: turns run side by side, each adding its pulls in B's order, in float, as the
 // straightforward code does, and the kernel gives each pull's bits (pairs/pairlanes.h). A turn
-// that absorbs a body whose turn came before takes that body's velocity from its turn, which it
-// evaluates itself when that has not been given yet.
+// that absorbs a body whose turn came before takes that body's velocity from its turn, waiting
+// for it where it is not given yet: turns are handed out in order, so that one is under way.
 
 #include "pairs/pairpass.h"
 
 #include <algorithm>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -223,8 +224,7 @@ bool PAIRPASS::Planned(PAIRBODIES& bodies)
 // another's velocity has been given in it.
 void PAIRPASS::Prepare(int count)
 {
-    MakeRoom(velocities, count);
-    velocities.resize(count);
+    if (velocities.size() < static_cast<std::size_t>(count)) velocities.resize(count);
     if (givenSize < count || ++pass == 0) {
         const int size = std::max(count, 2 * givenSize);
         given.reset(new std::atomic<unsigned>[size]());
@@ -263,13 +263,12 @@ VECTOR2 PAIRPASS::TurnOf(const PAIRBODIES& bodies, int body, long long& fell) co
 }
 
 // The velocity that a body has in the turn that absorbs it: its own from before the pass, or,
-// where its turn came first, the one that turn gave it.
+// where its turn came first, the one that turn gives it.
 VECTOR2 PAIRPASS::VelocityAt(const PAIRBODIES& bodies, int body, int turn) const
 {
     if (body > turn) return bodies.GetVelocity(body);
-    if (given[body].load(std::memory_order_acquire) == pass) return velocities[body];
-    long long uncounted = 0;
-    return TurnOf(bodies, body, uncounted);
+    while (given[body].load(std::memory_order_acquire) != pass) std::this_thread::yield();
+    return velocities[body];
 }
 
 // The bodies that no turn absorbed, in their order, with the masses and velocities of their turns.
