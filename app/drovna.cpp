@@ -146,14 +146,22 @@ void SteerCamera()
     if (Held(VK_HERE, SDLK_z)) Camera.Zoom(Camera.GetZoom() - 0.01 / CPF);
 }
 
+// One step of the smoothed pointer on one axis. Close to the real pointer the step is less than
+// the float can tell from the smoothed one, and the smoothed pointer would stay off the real one
+// for good, by up to a few thousandths of a pixel times CPF: with F held, the view would creep on
+// with the mouse at rest. There it takes the real pointer at once.
+float Smoothed(float smoothed, int real)
+{
+    const float next = smoothed + (real - smoothed) / CPF / 10;
+    return next == smoothed ? real : next;
+}
+
 // Over one frame of CPF steps the smoothed pointer covers about a tenth of its distance to the
 // real one, whatever CPF is.
 void SmoothPointer()
 {
-    const int px = VekMouse.GetX(VK_HERE);
-    const int py = VekMouse.GetY(VK_HERE);
-    mouse_x = mouse_x + (px - mouse_x) / CPF / 10;
-    mouse_y = mouse_y + (py - mouse_y) / CPF / 10;
+    mouse_x = Smoothed(mouse_x, VekMouse.GetX(VK_HERE));
+    mouse_y = Smoothed(mouse_y, VekMouse.GetY(VK_HERE));
 }
 
 void WriteLine(const std::string& file, int line, const char* text)
