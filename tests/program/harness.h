@@ -108,6 +108,9 @@ public:
     void Hold(const std::string& key);
     void Release(const std::string& key);
     void MoveMouse(int x, int y) const;
+    // Moves the pointer by (dx, dy) that many times, each move the time apart from the one before,
+    // in one run of xdotool: the small motions of a mouse.
+    void MoveMouseBy(int dx, int dy, int times, std::chrono::milliseconds apart) const;
     void HoldButton(int button);
     void ReleaseButton(int button);
     // Clicks the button at each point in turn, in one run of xdotool: the pointer moves to the

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -381,6 +382,40 @@ TEST_F(Session, FollowHidesThePointerAndMovesTheViewAndResetBringsItBack)
     const Area back = StarBox(512, 384);
     EXPECT_NEAR(back.x, before.x, 4);
     EXPECT_NEAR(back.y, before.y, 4);
+}
+
+// With F held, a stream of small moves of the mouse carries the view half as far as the mouse
+// moves, as far as warping the pointer back on every step carries it where every move reaches a
+// step's reading (Commands.FollowCarriesTheViewHalfAsFarAsTheMouseMoves in the application's
+// tests runs the same input in-process): no move is lost, whether it comes between two steps or
+// while a warp lands, which takes a round trip to the X server. At ten calculations per frame the
+// steps take much of the program's time beside the frames.
+TEST_F(Session, FollowCarriesTheViewHalfAsFarAsAStreamOfSmallMoves)
+{
+    const int moves = 150, by = 4;
+    ASSERT_TRUE(x.HoldUntil("s", [&] { return CalculationsPerFrameShown(x.Screenshot()) >= 10; }));
+    x.Hold("f");
+    // The pointer image is gone from the corner once the program has seen F.
+    ASSERT_TRUE(WaitFor([&] {
+        return LitBox(x.Screenshot(), {700, 600, 324, 168}, 100).w == 0;
+    })) << "F did not hide the pointer image";
+    const std::optional<long> before = CameraXShown(x.Screenshot());
+    ASSERT_TRUE(before) << "no camera line";
+    x.MoveMouseBy(by, 0, moves, 10ms);
+    // Then at rest: the smoothed pointer has settled back at the centre, and the view stands.
+    std::optional<long> moved, later;
+    const bool rested = WaitFor([&] {
+        moved = CameraXShown(x.Screenshot());
+        std::this_thread::sleep_for(500ms);
+        later = CameraXShown(x.Screenshot());
+        return moved && later && *later == *moved;
+    });
+    x.Release("f");
+    ASSERT_TRUE(rested) << "the view did not come to rest: the camera went from "
+                        << (moved ? std::to_string(*moved) : "?") << " to "
+                        << (later ? std::to_string(*later) : "?") << " in half a second";
+    const double travel = *later - *before, expected = moves * by / 2.0;
+    EXPECT_NEAR(travel, expected, expected / 10) << "the view travelled " << travel << " pixels";
 }
 
 TEST_F(Session, ZoomStopsAtItsClampsAndTheProgramRunsOnAtZero)
