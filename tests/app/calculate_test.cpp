@@ -370,17 +370,8 @@ TEST_F(Commands, FollowWithTheMouseAtRestHoldsTheView)
 // and the view stands still once the mouse rests.
 TEST_F(Commands, FollowSteersAlikeWhereverWarpsLand)
 {
-    const struct {
-        const char* name;
-        std::function<fakesdl::MouseState(int, int)> landing;
-    } models[] = {
-        {"warps land", nullptr},
-        {"2560 x 1440", fakesdl::ScaledLanding(2560, 1440, false)},
-        {"3840 x 2160", fakesdl::ScaledLanding(3840, 2160, true)},
-        {"no warp lands", fakesdl::Unmoved},
-    };
     std::vector<float> first;
-    for (const auto& model : models) {
+    for (const auto& model : fakesdl::Landings()) {
         SCOPED_TRACE(model.name);
         TearDown();
         SetUp();

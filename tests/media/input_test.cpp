@@ -188,16 +188,7 @@ TEST_F(Mouse, KeptWarpThatMissesIsLearnedAnew)
 // places them on a large screen, or nowhere (where SDL follows relative motion instead).
 TEST_F(Mouse, MotionWhileAWarpLandsIsKeptForTheNextReading)
 {
-    const struct {
-        const char* name;
-        std::function<fakesdl::MouseState(int, int)> landing;
-    } models[] = {
-        {"warps land", nullptr},
-        {"2560 x 1440", fakesdl::ScaledLanding(2560, 1440, false)},
-        {"3840 x 2160", fakesdl::ScaledLanding(3840, 2160, true)},
-        {"no warp lands", fakesdl::Unmoved},
-    };
-    for (const auto& model : models) {
+    for (const auto& model : fakesdl::Landings()) {
         SCOPED_TRACE(model.name);
         fakesdl::Reset();
         SDL_ShowCursor(SDL_ENABLE);
