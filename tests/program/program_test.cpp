@@ -402,18 +402,19 @@ TEST_F(Session, FollowCarriesTheViewHalfAsFarAsAStreamOfSmallMoves)
     const std::optional<long> before = CameraXShown(x.Screenshot());
     ASSERT_TRUE(before) << "no camera line";
     x.MoveMouseBy(by, 0, moves, 10ms);
-    // Then at rest: the smoothed pointer has settled back at the centre, and the view stands.
+    // Then at rest: the smoothed pointer has settled back at the centre, and the view stands
+    // for a few frames (which come a few times a second under an emulator).
     std::optional<long> moved, later;
     const bool rested = WaitFor([&] {
         moved = CameraXShown(x.Screenshot());
-        std::this_thread::sleep_for(500ms);
+        std::this_thread::sleep_for(Emulated ? 1500ms : 500ms);
         later = CameraXShown(x.Screenshot());
         return moved && later && *later == *moved;
     });
     x.Release("f");
     ASSERT_TRUE(rested) << "the view did not come to rest: the camera went from "
                         << (moved ? std::to_string(*moved) : "?") << " to "
-                        << (later ? std::to_string(*later) : "?") << " in half a second";
+                        << (later ? std::to_string(*later) : "?");
     const double travel = *later - *before, expected = moves * by / 2.0;
     EXPECT_NEAR(travel, expected, expected / 10) << "the view travelled " << travel << " pixels";
 }
