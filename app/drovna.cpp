@@ -148,8 +148,8 @@ void SteerCamera()
 
 // One step of the smoothed pointer on one axis. Close to the real pointer the step is less than
 // the float can tell from the smoothed one, and the smoothed pointer would stay off the real one
-// for good, by up to a few thousandths of a pixel times CPF: with F held, the view would creep on
-// with the mouse at rest. There it takes the real pointer at once.
+// for good, by up to 0.0003 pixels times CPF near the centre: with F held, the view would creep
+// on with the mouse at rest. There it takes the real pointer at once.
 float Smoothed(float smoothed, int real)
 {
     const float next = smoothed + (real - smoothed) / CPF / 10;
