@@ -1,5 +1,6 @@
 #include "app/drovna.h"
 
+#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -146,14 +147,17 @@ void SteerCamera()
     if (Held(VK_HERE, SDLK_z)) Camera.Zoom(Camera.GetZoom() - 0.01 / CPF);
 }
 
-// One step of the smoothed pointer on one axis. Close to the real pointer the step is less than
-// the float can tell from the smoothed one, and the smoothed pointer would stay off the real one
-// for good, by up to 0.0003 pixels times CPF near the centre: with F held, the view would creep
-// on with the mouse at rest. There it takes the real pointer at once.
+// One step of the smoothed pointer on one axis. Close to the real pointer the step can be less
+// than the float tells from where the smoothed pointer is, which then stays a fraction of a pixel
+// off for good, by up to 0.0003 pixels times CPF near the centre: with F held it would steer the
+// view on at a steady pace with the mouse at rest. Stuck where the rest of its way would carry
+// such a view less than half a pixel (half the gap on each of some ten times CPF steps), it takes
+// the real pointer.
 float Smoothed(float smoothed, int real)
 {
     const float next = smoothed + (real - smoothed) / CPF / 10;
-    return next == smoothed ? real : next;
+    const bool arrived = next == smoothed && std::abs(real - smoothed) * CPF * 5 < 0.5f;
+    return arrived ? real : next;
 }
 
 // Over one frame of CPF steps the smoothed pointer covers about a tenth of its distance to the

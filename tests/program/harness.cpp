@@ -382,6 +382,12 @@ void XServer::Release(const std::string& key)
     LetGo("key " + key);
 }
 
+void XServer::Tap(const std::string& key, std::chrono::milliseconds hold) const
+{
+    const std::string seconds = std::to_string(std::chrono::duration<double>(hold).count());
+    Xdotool({"keydown", key, "sleep", seconds, "keyup", key});
+}
+
 void XServer::MoveMouse(int x, int y) const
 {
     Xdotool({"mousemove", std::to_string(x), std::to_string(y)});

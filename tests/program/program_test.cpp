@@ -388,12 +388,25 @@ TEST_F(Session, FollowHidesThePointerAndMovesTheViewAndResetBringsItBack)
 // moves, as far as warping the pointer back on every step carries it where every move reaches a
 // step's reading (Commands.FollowCarriesTheViewHalfAsFarAsTheMouseMoves in the application's
 // tests runs the same input in-process): no move is lost, whether it comes between two steps or
-// while a warp lands, which takes a round trip to the X server. At ten calculations per frame the
-// steps take much of the program's time beside the frames.
+// while a warp lands, which takes a round trip to the X server. At ten calculations per frame and
+// a few more the steps take much of the program's time beside the frames, and the view comes to
+// rest exactly (Commands.FollowAtRestAfterAMoveStopsTheView).
 TEST_F(Session, FollowCarriesTheViewHalfAsFarAsAStreamOfSmallMoves)
 {
     const int moves = 150, by = 4;
-    ASSERT_TRUE(x.HoldUntil("s", [&] { return CalculationsPerFrameShown(x.Screenshot()) >= 10; }));
+    // In short taps of S: held, S raises the calculations by a quarter a frame, and a program
+    // that draws quickly draws hundreds of frames between two looks at the overlay.
+    long calculations = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            calculations = CalculationsPerFrameShown(x.Screenshot());
+            if (calculations >= 10) return true;
+            x.Tap("s", 1ms);
+            return false;
+        },
+        60s))
+        << "the calculations per frame did not rise to 10";
+    Point(1000, 740);
     x.Hold("f");
     // The pointer image is gone from the corner once the program has seen F.
     ASSERT_TRUE(WaitFor([&] {
@@ -412,11 +425,13 @@ TEST_F(Session, FollowCarriesTheViewHalfAsFarAsAStreamOfSmallMoves)
         return moved && later && *later == *moved;
     });
     x.Release("f");
-    ASSERT_TRUE(rested) << "the view did not come to rest: the camera went from "
+    ASSERT_TRUE(rested) << "the view did not come to rest at " << calculations
+                        << " calculations per frame: the camera went from "
                         << (moved ? std::to_string(*moved) : "?") << " to "
                         << (later ? std::to_string(*later) : "?");
     const double travel = *later - *before, expected = moves * by / 2.0;
-    EXPECT_NEAR(travel, expected, expected / 10) << "the view travelled " << travel << " pixels";
+    EXPECT_NEAR(travel, expected, expected / 10) << "the view travelled " << travel << " pixels at "
+                                                 << calculations << " calculations per frame";
 }
 
 TEST_F(Session, ZoomStopsAtItsClampsAndTheProgramRunsOnAtZero)
