@@ -30,7 +30,7 @@ namespace {
 // atan(u) (2^-49 in radians), and the sums of its result add a unit or two in the last place
 // (2^-51 near pi); libm's atan2 and sin and cos are within a unit in the last place. The pulls
 // add the error of eta, which is that of atan2, the cosine of eta taken as 1 (2^-45 of F at most)
-// and a few roundings. scripts/kernelcheck compares every kernel with libm over 8e7 pairs of
+// and a few roundings. drovna-kernelcheck compares every kernel with libm over 8e7 pairs of
 // dense and adversarial sets (grids, wide random sets, bearings on and near the axes and near 0,
 // the reduction's boundaries, signed zeros, tiny and huge distances and masses), with subnormal
 // numbers kept and flushed to zero: the largest errors it saw were 1/8 of AtanError and 1/4 of
