@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "process.h"
 #include "captures.h"
+#include "process.h"
 
 namespace harness {
 

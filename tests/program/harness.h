@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "captures.h"
 #include "displays.h"
 #include "process.h"
 #include "repository.h"
-#include "captures.h"
 
 namespace harness {
 

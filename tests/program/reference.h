@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "overlay.h"
 #include "captures.h"
+#include "overlay.h"
 
 namespace harness {
 
