@@ -1,10 +1,11 @@
 #ifndef LANEMATH_H
 #define LANEMATH_H
 
-// The numerics of the kernels' lanes, written once for lanes of any width: the error bounds,
-// atan2 and its polynomial, the bearing and the pulls (pairs/pairlanes.h takes a turn's pairs
-// through them). Everything here has internal linkage, so that no function compiled for one
-// instruction set is ever called from another source.
+// The numerics of the kernels' lanes, written once for lanes of any width: the error bounds, a
+// pair's offsets, distance and product of masses, atan2 and its polynomial, the bearing and the
+// pulls (pairs/pairlanes.h takes a turn's pairs through them; drovna-kernelcheck measures them).
+// Everything here has internal linkage, so that no function compiled for one instruction set is
+// ever called from another source.
 //
 // A pair's bits are those of the straightforward evaluation (pairs/pair.cpp), which narrows three
 // results of libm functions to floats: the bearing theta = atan2 + pi, and F sin theta and
@@ -30,7 +31,7 @@ namespace {
 // atan(u) (2^-49 in radians), and the sums of its result add a unit or two in the last place
 // (2^-51 near pi); libm's atan2 and sin and cos are within a unit in the last place. The pulls
 // add the error of eta, which is that of atan2, the cosine of eta taken as 1 (2^-45 of F at most)
-// and a few roundings. scripts/kernelcheck compares every kernel with libm over 8e7 pairs of
+// and a few roundings. drovna-kernelcheck compares every kernel with libm over 8e7 pairs of
 // dense and adversarial sets (grids, wide random sets, bearings on and near the axes and near 0,
 // the reduction's boundaries, signed zeros, tiny and huge distances and masses), with subnormal
 // numbers kept and flushed to zero: the largest errors it saw were 1/8 of AtanError and 1/4 of
@@ -72,6 +73,48 @@ typename L::D AtanPolynomial(typename L::D z)
     typename L::D p = L::Splat(Atan[AtanTerms - 1]);
     for (int k = AtanTerms - 2; k >= 0; --k) p = L::MulAdd(p, z, L::Splat(Atan[k]));
     return p;
+}
+
+// The offsets of A and the group of bodies from j, the square of their distance, exactly as the
+// straightforward code computes them, and the distance at which the two touch, in metres.
+template <class L>
+struct GroupOffsets {
+    typename L::D x, y, squared, contact;
+};
+
+template <class L>
+GroupOffsets<L> Offsets(const PAIRARRAYS& bodies, const PAIRBODY& a, int j)
+{
+    using D = typename L::D;
+    const D x = L::Widen(L::Splat(a.x) - L::Load(bodies.x + j));
+    const D y = L::Widen(L::Load(bodies.y + j) - L::Splat(a.y));
+    // The squares of floats are exact in double, so the fused sum rounds once, as the sum does.
+    const D squared = L::MulAdd(x, x, y * y);
+    // Halving is exact for these sums, which stay far from the subnormal numbers: the product by
+    // half the scale is the two products.
+    const D contact = (L::Splat(a.root) + L::Load(bodies.root + j)) * (LengthScale * ContactFactor);
+    return {x, y, squared, contact};
+}
+
+// rho and d = rho L as floats, exactly as the straightforward code computes them.
+template <class L>
+struct Distance {
+    typename L::D rho, d;
+};
+
+template <class L>
+Distance<L> DistanceOf(typename L::D squared)
+{
+    const typename L::D rho = L::Sqrt(squared);
+    return {rho, L::Widen(L::Narrow(L::Widen(L::Narrow(rho)) * LengthScale))};
+}
+
+// The product of the masses as a float in kilograms, p = ma mb M, exactly as the straightforward
+// code computes it.
+template <class L>
+typename L::F MassProduct(typename L::F ma, typename L::F mb)
+{
+    return L::Narrow(L::Widen(ma * mb) * MassScale);
 }
 
 // atan2(a, b) for a and b that are floats, finite and not both zero, in two parts (the kernels

@@ -13,8 +13,8 @@
 // Evaluate and Merge round it; those bits are the step's.
 //
 // A change of the law changes the kernels with it (pairs/lanemath.h follows every step of
-// Evaluate), must pass scripts/kernelcheck, and needs the golden files made anew with
-// tests/sim/golden/make.
+// Evaluate), must pass kernelcheck (`scripts/test kernelcheck`), and needs the golden files made
+// anew with tests/sim/golden/make.
 
 #include <algorithm>
 #include <cfloat>

@@ -109,40 +109,6 @@ void ForPulledGroups(const Chunk<L>& chunk, int groups, Adder& additions, Step s
     }
 }
 
-// The offsets of A and the group of bodies from j, the square of their distance, exactly as the
-// straightforward code computes them, and the distance at which the two touch, in metres.
-template <class L>
-struct GroupOffsets {
-    typename L::D x, y, squared, contact;
-};
-
-template <class L>
-GroupOffsets<L> Offsets(const PAIRARRAYS& bodies, const PAIRBODY& a, int j)
-{
-    using D = typename L::D;
-    const D x = L::Widen(L::Splat(a.x) - L::Load(bodies.x + j));
-    const D y = L::Widen(L::Load(bodies.y + j) - L::Splat(a.y));
-    // The squares of floats are exact in double, so the fused sum rounds once, as the sum does.
-    const D squared = L::MulAdd(x, x, y * y);
-    // Halving is exact for these sums, which stay far from the subnormal numbers: the product by
-    // half the scale is the two products.
-    const D contact = (L::Splat(a.root) + L::Load(bodies.root + j)) * (LengthScale * ContactFactor);
-    return {x, y, squared, contact};
-}
-
-// rho and d = rho L as floats, exactly as the straightforward code computes them.
-template <class L>
-struct Distance {
-    typename L::D rho, d;
-};
-
-template <class L>
-Distance<L> DistanceOf(typename L::D squared)
-{
-    const typename L::D rho = L::Sqrt(squared);
-    return {rho, L::Widen(L::Narrow(L::Widen(L::Narrow(rho)) * LengthScale))};
-}
-
 // The lanes that stand so far apart that they cannot touch A and d cannot be 0, whatever the
 // roundings of d: the separation then leaves rho and d to a later pass, where the square root
 // keeps no long chain of steps waiting. With rho >= 2^-126 (squared >= NormalSquare), a float of
@@ -254,8 +220,7 @@ void Strengths(const PAIRARRAYS& bodies, const PAIRBODY& a, int first, Chunk<L>&
     using F = typename L::F;
     const F ma = L::Splat(a.mass);
     ForPulledGroups<3>(chunk, groups, additions, [&](int group) {
-        const F p =
-            L::Narrow(L::Widen(ma * L::Load(bodies.mass + first + group * L::Width)) * MassScale);
+        const F p = MassProduct<L>(ma, L::Load(bodies.mass + first + group * L::Width));
         chunk.strength[group] = Strength<L>(p, chunk.d[group], chunk.rho[group]);
         typename L::FloatMask vouched;
         chunk.theta[group] = Bearing<L>(chunk.phi[group], vouched);

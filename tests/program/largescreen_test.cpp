@@ -171,6 +171,7 @@ protected:
     {
         const int beyond = static_cast<int>(200 * place.scale);
         Approach(sx + beyond, sy + beyond);
+        // No screen shows a gap below a pixel: nothing to wait for but the time it takes.
         std::this_thread::sleep_for(Approach(sx, sy));
     }
 
@@ -262,6 +263,7 @@ TEST_P(LargeScreen, FollowWithThePointerAtRestAtTheCentreHoldsTheView)
     ASSERT_GT(LitBox(before, camera).w, 0) << "no camera line";
 
     x.Hold("f");
+    // What is checked is that nothing changes for a while: there is nothing to wait for.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const Image held = x.Screenshot();
     x.Release("f");

@@ -80,6 +80,7 @@ protected:
     void AddStar(const std::string& numberKey, int px, int py, int stars, int cpf = 5)
     {
         Point(px, py);
+        // No screen shows the last fraction of a pixel closing: nothing to wait for but a moment.
         std::this_thread::sleep_for(300ms);
         x.Hold(numberKey);
         const bool added = x.HoldButtonUntil(1, [&] { return Showing(Settled, stars, cpf); });
@@ -163,9 +164,10 @@ TEST_F(Session, EscapeQuitsWithStatusZero)
 TEST_F(Session, WindowCloseRequestDoesNotEndTheProgram)
 {
     ASSERT_GE(x.RequestClose(), 1) << "no window takes the close request";
-    std::this_thread::sleep_for(500ms);
+    // The request is queued before S, so the program has read it once it shows that it saw S.
+    EXPECT_TRUE(x.HoldUntil("s", [&] { return CalculationsPerFrameShown(x.Screenshot()) > 5; }))
+        << "the program did not go on after the close request";
     EXPECT_TRUE(program->Running());
-    EXPECT_TRUE(ShowsOverlay(Settled, 0, 5));
 }
 
 struct Stop {
@@ -442,7 +444,8 @@ TEST_F(Session, ZoomStopsAtItsClampsAndTheProgramRunsOnAtZero)
     x.Release("a");
     x.Hold("z");
     EXPECT_TRUE(ShowsOverlay("-512, -384, 0", 1, 5));
-    std::this_thread::sleep_for(500ms);
+    // Frames go on at zoom zero: the pointer image follows the pointer.
+    Point(300, 600);
     x.Release("z");
     EXPECT_TRUE(program->Running());
     EXPECT_TRUE(x.HoldUntil("r", [&] { return Showing(Settled, 1, 5); }));

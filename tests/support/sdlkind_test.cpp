@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "screen.h"
 #include "sdlkind.h"
 
@@ -17,6 +20,15 @@ TEST_F(SdlKind, CompatIsTheOneOverSdl2)
         EXPECT_GE(sdl2, 20000);
         EXPECT_LT(sdl2, 30000);
     }
+}
+
+// The test presets of sdl12-compat ask for it (DROVNA_SDL) through a library path of their own: a
+// path that finds no sdl12-compat would run the tests again on classic SDL and call them passed.
+TEST_F(SdlKind, IsTheOneTheRunAsksFor)
+{
+    const char* asked = std::getenv("DROVNA_SDL");
+    if (asked == nullptr) GTEST_SKIP() << "the run asks for no SDL 1.2 in particular";
+    EXPECT_EQ(SdlCompat(), std::string(asked) == "sdl12-compat") << SdlName();
 }
 
 }  // namespace

@@ -26,30 +26,30 @@ struct KernelValues {
 
 namespace {
 
-// Lanes of width L::Width, the pair in every lane. Only the lanes' own arithmetic is here, so
-// that nothing compiled for one instruction set is shared with another source.
+// Lanes of width L::Width, the pair in every lane, through the kernels' own steps
+// (pairs/lanemath.h). Only the lanes' own arithmetic is here, so that nothing compiled for one
+// instruction set is shared with another source.
 template <class L>
 KernelValues Measure(const Pair& pair)
 {
     using D = typename L::D;
-    using F = typename L::F;
     constexpr int Width = L::Width;
     float xs[Width], ys[Width], masses[Width];
+    double roots[Width];
     for (int lane = 0; lane < Width; ++lane) {
         xs[lane] = pair.b.x;
         ys[lane] = pair.b.y;
         masses[lane] = pair.b.mass;
+        roots[lane] = pair.b.root;
     }
-    const D x = L::Widen(L::Splat(pair.a.x) - L::Load(xs));
-    const D across = L::Widen(L::Splat(pair.a.y) - L::Load(ys));
-    const D y = -across;
-    const D rho = L::Sqrt(x * x + across * across);
-    const D d = L::Widen(L::Narrow(L::Widen(L::Narrow(rho)) * LengthScale));
-    const F p = L::Narrow(L::Widen(L::Splat(pair.a.mass) * L::Load(masses)) * MassScale);
-    const D phi = Atan2<L>(x, y);
+    const GroupOffsets<L> offsets = Offsets<L>({xs, ys, masses, roots}, pair.a, 0);
+    const Distance<L> distance = DistanceOf<L>(offsets.squared);
+    const typename L::F p = MassProduct<L>(L::Splat(pair.a.mass), L::Load(masses));
+    const D phi = Atan2<L>(offsets.x, offsets.y);
     typename L::FloatMask vouched;
-    const F theta = Bearing<L>(phi, vouched);
-    const Forces<L> forces = ForcesFrom<L>(x, y, rho, d, p, phi, theta);
+    const typename L::F theta = Bearing<L>(phi, vouched);
+    const Forces<L> forces =
+        ForcesFrom<L>(offsets.x, offsets.y, distance.rho, distance.d, p, phi, theta);
     double lanes[Width];
     const auto first = [&](D v) {
         std::memcpy(lanes, &v, sizeof lanes);
@@ -57,9 +57,8 @@ KernelValues Measure(const Pair& pair)
     };
     float thetas[Width];
     std::memcpy(thetas, &theta, sizeof thetas);
-    return {
-        first(rho),      first(d),         first(phi),      thetas[0], (L::Bits(vouched) & 1) != 0,
-        first(forces.f), first(forces.fx), first(forces.fy)};
+    return {first(distance.rho),         first(distance.d), first(phi),       thetas[0],
+            (L::Bits(vouched) & 1) != 0, first(forces.f),   first(forces.fx), first(forces.fy)};
 }
 
 }  // namespace

@@ -2,17 +2,18 @@
 # A soak run of the body system: STARS stars on disturbed orbits about a heavy one, so that many
 # stay and some merge all along, for STEPS steps, through drovna-bench --check-finite, which
 # stops at the first step that leaves a star with an infinity or NaN. Every step evaluates all
-# pairs: the default run takes about 16 seconds on 15 cores, half a minute on one core with
-# AVX-512, a minute with AVX2 alone, and three to four minutes without either (the scalar kernel);
-# it is not part of the tests. Set BENCH to run another build's drovna-bench.
-# Usage: scripts/soak [STARS [STEPS [SEED]]]   (default: 300 stars, 1000000 steps, seed 1)
+# pairs: the default run (300 stars, 1000000 steps, seed 1; the CTest test soak) takes about 16
+# seconds on 15 cores, half a minute on one core with AVX-512, a minute with AVX2 alone, and three
+# to four minutes without either (the scalar kernel). Run from the repository root, where data/
+# is; the bench's command may start with an emulator's.
+# Usage: sh tests/tools/soak.sh STARS STEPS SEED BENCH-COMMAND...
 set -eu
-cd "$(dirname "$0")/.."
-stars="${1:-300}"
-steps="${2:-1000000}"
-seed="${3:-1}"
-bench="${BENCH:-build/drovna-bench}"
-[ -x "$bench" ] || scripts/build build
+if [ $# -lt 4 ]; then
+    echo "usage: sh tests/tools/soak.sh STARS STEPS SEED BENCH-COMMAND..." >&2
+    exit 2
+fi
+stars=$1 steps=$2 seed=$3
+shift 3
 
 scenario="$(mktemp)"
 left="$(mktemp)"
@@ -35,7 +36,7 @@ awk -v n="$stars" -v seed="$seed" 'BEGIN {
 
 start="$(date +%s)"
 status=0
-"$bench" --check-finite --steps "$steps" --root . < "$scenario" > "$left" || status=$?
+"$@" --check-finite --steps "$steps" --root . < "$scenario" > "$left" || status=$?
 seconds=$(( $(date +%s) - start ))
 echo "soak: $((stars + 1)) bodies, $steps steps, seed $seed: $(wc -l < "$left") left after $seconds s, status $status"
 exit "$status"

@@ -1,8 +1,9 @@
 # Cross-builds for another Debian architecture (DROVNA_CROSS_ARCH: arm64, armhf, s390x) from
 # this machine, against the root of that architecture's packages that scripts/cross-root makes
-# in build-ARCH/root, with Debian's cross compiler; scripts/cross-build sets it up. Built programs
-# run under qemu-user through scripts/cross-run: their loader, their C library and the libraries
-# they link come from the root alone, as on a machine of that kind.
+# in build-ARCH/root, with Debian's cross compiler (the presets arm64, armhf and s390x; scripts/test
+# installs both). Built programs run under qemu-user, with the root as the first place their files
+# are looked for: their loader, their C library and the libraries they link come from the root
+# alone, as on a machine of that kind. On a machine of that architecture itself, the plain build.
 #
 # The setting reaches the builds that CMake tries while it configures, too.
 set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES DROVNA_CROSS_ARCH)
@@ -19,6 +20,11 @@ function(drovna_debian_architecture variable output)
                   ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
   set(${output} ${value} PARENT_SCOPE)
 endfunction()
+execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE own_architecture
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+if(DROVNA_CROSS_ARCH STREQUAL own_architecture)
+  return()
+endif()
 drovna_debian_architecture(DEB_HOST_MULTIARCH triplet)
 drovna_debian_architecture(DEB_HOST_GNU_CPU processor)
 drovna_debian_architecture(DEB_HOST_ARCH_ENDIAN byte_order)
@@ -34,7 +40,7 @@ set(CMAKE_SYSTEM_PROCESSOR ${processor})
 set(CMAKE_LIBRARY_ARCHITECTURE ${triplet})
 set(CMAKE_CXX_COMPILER ${triplet}-g++)
 set(CMAKE_SYSROOT ${root})
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/cross-run;${DROVNA_CROSS_ARCH})
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${processor};-L;${root})
 
 # Libraries, headers and CMake packages from the root only; programs (pkg-config, gzip) from this
 # machine.
