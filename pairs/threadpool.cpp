@@ -89,16 +89,17 @@ int THREADPOOL::GetThreads() const
 
 // The cursor is closed while the run's fields change, so that a worker still reading those of
 // the last run sees the cursor move and lets them be; it opens at index 0 once they are written.
+// Each field is stored with release: a worker that reads a new one reads the closed cursor after
+// it, or a later one.
 void THREADPOOL::Share(JOB job, int total, int size)
 {
     const std::uint32_t run = RunOf(cursor.load()) + 1;
     if (!started) Start(run - 1);
     cursor.store(Cursor(run, Closed));
-    std::atomic_thread_fence(std::memory_order_release);
-    work.store(job.work, std::memory_order_relaxed);
-    call.store(job.call, std::memory_order_relaxed);
-    count.store(total, std::memory_order_relaxed);
-    grain.store(size, std::memory_order_relaxed);
+    work.store(job.work, std::memory_order_release);
+    call.store(job.call, std::memory_order_release);
+    count.store(total, std::memory_order_release);
+    grain.store(size, std::memory_order_release);
     done.store(0, std::memory_order_relaxed);
     // A worker counts itself asleep before it looks at the cursor for the last time, so either
     // it sees this run or this thread sees it asleep.
@@ -169,11 +170,10 @@ void THREADPOOL::Take(std::uint32_t run)
             Pause();
             continue;
         }
-        const int total = count.load(std::memory_order_relaxed);
-        const int size = grain.load(std::memory_order_relaxed);
-        const void* const job = work.load(std::memory_order_relaxed);
-        const auto function = call.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+        const int total = count.load(std::memory_order_acquire);
+        const int size = grain.load(std::memory_order_acquire);
+        const void* const job = work.load(std::memory_order_acquire);
+        const auto function = call.load(std::memory_order_acquire);
         if (cursor.load(std::memory_order_relaxed) != seen) continue;
         const int begin = static_cast<int>(IndexOf(seen));
         if (begin >= total) return;
