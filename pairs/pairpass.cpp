@@ -150,7 +150,9 @@ void PAIRPASS::Run(PAIRBODIES& bodies)
 {
     const double pairs = static_cast<double>(bodies.Count()) * (bodies.Count() - 1);
     if (workers.GetThreads() > 1 && pairs >= 2.0 * pairsPerTask && Planned(bodies)) return;
-    for (int i = 0; i < bodies.Count(); ++i) Turn(bodies, i);
+    long long fell = 0;
+    for (int i = 0; i < bodies.Count(); ++i) Turn(bodies, i, fell);
+    fallbacks += fell;
 }
 
 void PAIRPASS::SetParallelism(int threads, int pairs)
@@ -178,14 +180,12 @@ long long PAIRPASS::Fallbacks() const
 }
 
 // Body i's turn, in array order, merges and all.
-void PAIRPASS::Turn(PAIRBODIES& bodies, int& i)
+void PAIRPASS::Turn(PAIRBODIES& bodies, int& i, long long& fell) const
 {
     for (int j = 0;;) {
         VECTOR2 velocity = bodies.GetVelocity(i);
-        long long fell = 0;
         j = pull(bodies.Arrays(), BodyAt(bodies.Arrays(), i), i, j, bodies.Count(), velocity, fell);
         bodies.SetVelocity(i, velocity);
-        fallbacks += fell;
         if (j == bodies.Count()) return;
         i = bodies.Absorb(i, j);
     }

@@ -114,7 +114,7 @@ public:
     long long Fallbacks() const;
 
 private:
-    void Turn(PAIRBODIES& bodies, int& i);
+    void Turn(PAIRBODIES& bodies, int& i, long long& fell) const;
     bool Planned(PAIRBODIES& bodies);
     void Prepare(int count);
     VECTOR2 TurnOf(const PAIRBODIES& bodies, int body, long long& fell) const;
