@@ -1,0 +1,23 @@
+# The build for a browser tab (scripts/web), with emscripten: the same sources, on SDL 1.2,
+# SDL_image, libpng, zlib and SGE built from Debian's sources for WebAssembly. The pair pass's
+# threads are Web Workers on memory they share with the program, so every unit is compiled for
+# shared memory, and the program's errors are C++ exceptions, which emscripten leaves out unless
+# asked.
+add_compile_options(-pthread -fexceptions)
+# The memory is shared with the workers and does not grow, which would slow every access of the
+# page's script to it.
+add_link_options(-pthread -fexceptions -sINITIAL_MEMORY=536870912)
+
+# Every program but the page runs under Node.js: the tests, the bench and kernelcheck. They read
+# and write the machine's files where they are, end with their status, and take their threads
+# from workers started before the program, as many as the machine has processors and at least as
+# many as the tests ask for: a thread started while the program waits for it would never start.
+set(DROVNA_NODE_THREADS "Math.max(16,require('os').cpus().length)")
+add_link_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:DROVNA_PAGE>>>:-sNODERAWFS=1;-sEXIT_RUNTIME=1;-sENVIRONMENT=node;-sPTHREAD_POOL_SIZE=${DROVNA_NODE_THREADS}>")
+
+# Node.js 18 and later fetch the program's WebAssembly file by URL, which a path is not; without
+# its fetch, the loader reads the file.
+set(CMAKE_CROSSCOMPILING_EMULATOR node --no-experimental-fetch)
+
+# The WebAssembly SIMD kernel's instruction set.
+set(DROVNA_SIMD128_OPTIONS -msimd128)
