@@ -131,7 +131,9 @@ TEST(ThreadPool, IdleWorkersSleep)
 }
 
 // A process held to fewer processors than the machine has (taskset, a container's cpuset) runs
-// as many threads as it may use: more would take turns on the same ones.
+// as many threads as it may use: more would take turns on the same ones. A browser's workers
+// have no affinity.
+#if !defined(__EMSCRIPTEN__)
 TEST(ThreadPool, CoresAreTheProcessorsThisProcessMayRunOn)
 {
     cpu_set_t allowed;
@@ -147,5 +149,6 @@ TEST(ThreadPool, CoresAreTheProcessorsThisProcessMayRunOn)
     EXPECT_EQ(THREADPOOL().GetThreads(), 1);
     ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
 }
+#endif
 
 }  // namespace
