@@ -2,7 +2,7 @@
 // scaled to fit the window (or the screen, in the browser's full-screen mode), the keyboard and
 // the mouse handed to SDL, and the word that the program has ended. Run before the program's own
 // code, also in the threads' workers, where there is no page.
-var Drovna = {};
+var Drovna = { frames: 0 };
 if (typeof document !== 'undefined') (function () {
   var canvas = document.getElementById('canvas');
   var status = document.getElementById('status');
@@ -113,6 +113,7 @@ if (typeof document !== 'undefined') (function () {
     image.data.set(new Uint8Array(wasmMemory.buffer, address, width * height * 4));
     context.putImageData(image, 0, 0);
     status.textContent = '';
+    ++Drovna.frames;
   };
   Drovna.ended = function (code) {
     running = false;

@@ -1,0 +1,151 @@
+// The sandbox's page in headless Chromium, driven over the DevTools protocol (puppeteer-core):
+// it starts isolated with its threads, shows the overlay, adds a star where the pointer is with
+// the mass of the number key held, follows the mouse through the pointer lock while F is held and
+// rests when the mouse rests, and ends on ESC, which the page then says.
+//   node tests/web/page_test.js URL CHROMIUM
+// Uses node's own test runner.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const [url, chromium] = process.argv.slice(2);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Waits until the program has drawn `count` more frames.
+async function frames(count) {
+  const from = await page.evaluate(() => Drovna.frames);
+  await page.waitForFunction((until) => Drovna.frames >= until, { timeout: 60000 }, from + count);
+}
+
+let browser;
+let page;
+
+// The canvas's pixels as 16-bit screen values' channels: red, green, blue of each pixel.
+async function screen() {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    return { width: canvas.width, height: canvas.height, data: Array.from(data) };
+  });
+}
+
+// Pixels that are not black within a box of the screen.
+function lit(shot, left, top, width, height) {
+  let count = 0;
+  for (let y = top; y < top + height; ++y)
+    for (let x = left; x < left + width; ++x) {
+      const i = 4 * (y * shot.width + x);
+      if (shot.data[i] + shot.data[i + 1] + shot.data[i + 2] > 0) ++count;
+    }
+  return count;
+}
+
+// The overlay's line n, right of where the pointer's image rests at the start.
+function line(shot, n) {
+  return { shot, left: 40, top: 5 + 14 * (n - 1), width: 400, height: 14 };
+}
+async function overlayLine(n) {
+  const box = line(await screen(), n);
+  return lit(box.shot, box.left, box.top, box.width, box.height);
+}
+// The pixels of the overlay's line n, which shows the view's position and zoom for n = 12.
+function pixelsOf(shot, n) {
+  const box = line(shot, n);
+  const pixels = [];
+  for (let y = box.top; y < box.top + box.height; ++y)
+    pixels.push(shot.data.slice(4 * (y * shot.width + box.left),
+                                4 * (y * shot.width + box.left + box.width)));
+  return pixels;
+}
+
+test.before(async () => {
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--window-size=1024,768'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({
+    executablePath: chromium, headless: true, args,
+    userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'drovna-chromium-')),
+  });
+  page = await browser.newPage();
+  await page.setViewport({ width: 1024, height: 768 });
+  await page.goto(url);
+  await page.waitForFunction(() => document.getElementById('status').textContent === '',
+    { timeout: 60000 });
+  // The view glides onto the origin and zoom 1 over its first frames.
+  await sleep(2000);
+});
+
+test.after(async () => {
+  if (browser) await browser.close();
+});
+
+test('the page is isolated, so that its workers share its memory', async () => {
+  assert.strictEqual(await page.evaluate(() => crossOriginIsolated), true);
+});
+
+test('the overlay is shown and F1 hides it', async () => {
+  for (let line = 1; line <= 10; ++line) assert.ok(await overlayLine(line) > 0, `line ${line}`);
+  await page.keyboard.down('F1');
+  await sleep(300);
+  await page.keyboard.up('F1');
+  await sleep(300);
+  assert.strictEqual(await overlayLine(1), 0);
+  await page.keyboard.down('F1');
+  await sleep(300);
+  await page.keyboard.up('F1');
+  await sleep(300);
+  assert.ok(await overlayLine(1) > 0);
+});
+
+test('a star is added where the pointer is, with the number key held', async () => {
+  await page.mouse.move(700, 500);
+  await sleep(1500);
+  const before = await screen();
+  await page.keyboard.down('Digit0');
+  await page.mouse.down();
+  await sleep(300);
+  await page.mouse.up();
+  await page.keyboard.up('Digit0');
+  // The pointer's image moves away, so that only the star is left there.
+  await page.mouse.move(900, 700);
+  await sleep(1500);
+  const after = await screen();
+  // Mass 512: drawn at 512^(1/4) / 5 of the star image's size, about 0.95 of it.
+  assert.ok(lit(after, 680, 480, 40, 40) > lit(before, 680, 480, 40, 40) + 200);
+});
+
+test('F follows the mouse through the pointer lock and rests when it rests', async () => {
+  const before = await screen();
+  await page.keyboard.down('KeyF');
+  await sleep(500);
+  assert.strictEqual(await page.evaluate(
+    () => document.pointerLockElement === document.getElementById('canvas')), true);
+  // The mouse moves to the right, then rests: the view heads right and stops.
+  for (let i = 1; i <= 10; ++i) {
+    await page.mouse.move(900 + 20 * i, 700);
+    await sleep(30);
+  }
+  await frames(300);
+  const moved = await screen();
+  await frames(100);
+  const rested = await screen();
+  await page.keyboard.up('KeyF');
+  await page.waitForFunction(() => document.pointerLockElement === null);
+  assert.notDeepStrictEqual(pixelsOf(moved, 12), pixelsOf(before, 12), 'the view moved');
+  assert.deepStrictEqual(pixelsOf(rested, 12), pixelsOf(moved, 12), 'the view is at rest');
+});
+
+test('ESC ends the program and the page says so', async () => {
+  // Held across a step: a key pressed and let go between two of the program's event pumps is
+  // never seen held.
+  await page.keyboard.down('Escape');
+  await sleep(300);
+  await page.keyboard.up('Escape');
+  await page.waitForFunction(() => /has ended/.test(document.getElementById('status').textContent),
+    { timeout: 10000 });
+  assert.strictEqual(await page.evaluate(() => Drovna.status), 0);
+});
