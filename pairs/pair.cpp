@@ -20,11 +20,30 @@ float Bearing(float xa, float ya, float xb, float yb)
         std::atan2(static_cast<double>(xa - xb), static_cast<double>(yb - ya)) + AngleOffset);
 }
 
+namespace {
+
+// d: the two bodies' distance in metres, held as a float.
+float MetresApart(const PAIRBODY& a, const PAIRBODY& b)
+{
+    return Narrow(Separation(a.x - b.x, a.y - b.y) * LengthScale);
+}
+
+bool Within(const PAIRBODY& a, const PAIRBODY& b, float d)
+{
+    return (a.root + b.root) * LengthScale * ContactFactor >= d;
+}
+
+}  // namespace
+
+bool Touching(const PAIRBODY& a, const PAIRBODY& b)
+{
+    return Within(a, b, MetresApart(a, b));
+}
+
 PULL Evaluate(const PAIRBODY& a, const PAIRBODY& b)
 {
-    const float d = Narrow(Separation(a.x - b.x, a.y - b.y) * LengthScale);
-    const double contact = (a.root + b.root) * LengthScale * ContactFactor;
-    if (contact >= d) return {true, false, 0, 0};
+    const float d = MetresApart(a, b);
+    if (Within(a, b, d)) return {true, false, 0, 0};
     if (d == 0) return {false, false, 0, 0};
     const float theta = Bearing(a.x, a.y, b.x, b.y);
     const float p = Narrow(a.mass * b.mass * MassScale);

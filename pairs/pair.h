@@ -74,14 +74,22 @@ struct PAIRBODY {
 };
 
 // The bodies' values as the kernels read them, one array per quantity, in array order. The
-// arrays reach past the last body, so that a kernel can read whole groups of bodies
-// (PAIRBODIES::Padding).
+// arrays reach ArrayPadding entries of zeros past the last body, so that a kernel can read whole
+// groups of bodies.
 struct PAIRARRAYS {
     const float* x;
     const float* y;
     const float* mass;
     const double* root;
 };
+
+constexpr int ArrayPadding = 8;
+
+// The body at this index of the arrays.
+inline PAIRBODY BodyAt(const PAIRARRAYS& bodies, int index)
+{
+    return {bodies.x[index], bodies.y[index], bodies.mass[index], bodies.root[index]};
+}
 
 // What B does to A in A's turn: A absorbs B when they touch; otherwise B pulls A by the impulse
 // (fx, fy), unless the two stand on one point.
@@ -93,6 +101,9 @@ struct PULL {
 };
 
 PULL Evaluate(const PAIRBODY& a, const PAIRBODY& b);
+
+// Whether A and B touch: Evaluate's test alone.
+bool Touching(const PAIRBODY& a, const PAIRBODY& b);
 
 // A's half of the pair, on A's velocity: true when A touches B, which A is then to absorb;
 // otherwise B pulls A, unless the two stand on one point.

@@ -10,35 +10,32 @@
 
 namespace {
 
-int PullScalar(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
-               long long& fallbacks)
+int PullScalar(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int begin, int end,
+               VECTOR2& velocity, long long& fallbacks)
 {
-    return PullRangeOf<ScalarLanes>(bodies, self, begin, end, velocity, fallbacks);
+    return PullRangeOf<ScalarLanes>(bodies, a, self, begin, end, velocity, fallbacks);
 }
 
 }  // namespace
 
-int ReferencePullRange(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
-                       long long&)
+int ReferencePullRange(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int begin, int end,
+                       VECTOR2& velocity, long long&)
 {
-    const PAIRBODY a{bodies.x[self], bodies.y[self], bodies.mass[self], bodies.root[self]};
     for (int j = begin; j < end; ++j)
-        if (j != self &&
-            Interact(a, {bodies.x[j], bodies.y[j], bodies.mass[j], bodies.root[j]}, velocity))
-            return j;
+        if (j != self && Interact(a, BodyAt(bodies, j), velocity)) return j;
     return end;
 }
 
 // Each in a source of its own: pairs/pairkernel_avx2.cpp, pairs/pairkernel_avx512.cpp and
 // pairs/pairkernel_neon.cpp.
 #if defined(__x86_64__)
-int PullVector(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
-               long long& fallbacks);
-int PullWide(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
-             long long& fallbacks);
+int PullVector(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int begin, int end,
+               VECTOR2& velocity, long long& fallbacks);
+int PullWide(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int begin, int end,
+             VECTOR2& velocity, long long& fallbacks);
 #elif defined(__aarch64__)
-int PullNeon(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
-             long long& fallbacks);
+int PullNeon(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int begin, int end,
+             VECTOR2& velocity, long long& fallbacks);
 #endif
 
 bool Supported(PAIRKERNEL kernel)

@@ -23,17 +23,19 @@ constexpr PAIRKERNEL Kernels[] = {PAIRKERNEL::Scalar, PAIRKERNEL::Neon};
 constexpr PAIRKERNEL Kernels[] = {PAIRKERNEL::Scalar};
 #endif
 
-// Adds to `velocity` the pulls on body `self` of the bodies from `begin` to `end` but itself, in
-// their order, each divided by self's mass; stops at the first of them that touches self and
-// returns its index, or `end` when none does. Adds to `fallbacks` the pairs whose result the
-// straightforward evaluation gave.
-using PULLRANGE = int (*)(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
-                          long long& fallbacks);
+// Adds to `velocity` the pulls on body A, `a`, of the bodies from `begin` to `end` but the one at
+// `self` (A's own place in the arrays, if it has one there), in their order, each divided by A's
+// mass; stops at the first of them that touches A and returns its index, or `end` when none does.
+// Adds to `fallbacks` the pairs whose result the straightforward evaluation gave. A is passed
+// apart from the arrays, which hold its values from before its turn, so that a turn can go on
+// after A has grown by a merge.
+using PULLRANGE = int (*)(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int begin, int end,
+                          VECTOR2& velocity, long long& fallbacks);
 
 // The same pulls by the straightforward evaluation, pair after pair: what every kernel gives.
 // Counts no fallbacks.
-int ReferencePullRange(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
-                       long long& fallbacks);
+int ReferencePullRange(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int begin, int end,
+                       VECTOR2& velocity, long long& fallbacks);
 
 bool Supported(PAIRKERNEL kernel);
 // "scalar", "vector", "wide" or "neon".

@@ -7,8 +7,8 @@
 #include "pairs/avxlanes.h"
 #include "pairs/pairlanes.h"
 
-int PullVector(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
-               long long& fallbacks)
+int PullVector(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int begin, int end,
+               VECTOR2& velocity, long long& fallbacks)
 {
-    return PullRangeOf<AvxLanes>(bodies, self, begin, end, velocity, fallbacks);
+    return PullRangeOf<AvxLanes>(bodies, a, self, begin, end, velocity, fallbacks);
 }

@@ -5,8 +5,8 @@
 #include "pairs/avx512lanes.h"
 #include "pairs/pairlanes.h"
 
-int PullWide(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
-             long long& fallbacks)
+int PullWide(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int begin, int end,
+             VECTOR2& velocity, long long& fallbacks)
 {
-    return PullRangeOf<Avx512Lanes>(bodies, self, begin, end, velocity, fallbacks);
+    return PullRangeOf<Avx512Lanes>(bodies, a, self, begin, end, velocity, fallbacks);
 }

@@ -4,8 +4,8 @@
 #include "pairs/neonlanes.h"
 #include "pairs/pairlanes.h"
 
-int PullNeon(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
-             long long& fallbacks)
+int PullNeon(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int begin, int end,
+             VECTOR2& velocity, long long& fallbacks)
 {
-    return PullRangeOf<NeonLanes>(bodies, self, begin, end, velocity, fallbacks);
+    return PullRangeOf<NeonLanes>(bodies, a, self, begin, end, velocity, fallbacks);
 }

@@ -345,11 +345,10 @@ void ChunkOf(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int first, i
 }
 
 template <class L>
-int PullRangeOf(const PAIRARRAYS& bodies, int self, int begin, int end, VECTOR2& velocity,
-                long long& fallbacks)
+int PullRangeOf(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int begin, int end,
+                VECTOR2& velocity, long long& fallbacks)
 {
     constexpr int Width = L::Width;
-    const PAIRBODY a{bodies.x[self], bodies.y[self], bodies.mass[self], bodies.root[self]};
     // Kept apart from `velocity` until the end: stores to it could be loads of the arrays for
     // all the compiler knows, and neighbouring turns' velocities share cache lines.
     typename L::Sum sum = L::StartSum(velocity);

@@ -1,31 +1,21 @@
 // The pair pass, on the law of pairs/pair.h.
 //
-// Why the fast pass gives the straightforward one's bits: positions stay fixed during the pass,
-// and a turn that meets no contact only adds pulls to its own body's velocity, which no other
-// turn reads (a merge reads the absorbed body's velocity, but merges happen only in turns that
-// meet a contact). So every turn before the first one that meets a contact gives what it gives in
-// array order, whenever and on whichever thread it runs: those turns run side by side, each on a
-// copy of its body's velocity, that one then runs in order, merges and all, and the rest goes the
-// same way from the turn after it. Within a turn the kernel adds the pulls in B's order, in
-// float, as the straightforward code does, and gives each pull's bits (pairs/pairlanes.h).
+// Why the parallel pass gives the straightforward one's bits: positions stay fixed during the
+// pass, and only merges change masses, so the pass's merges can be found before its pulls
+// (pairs/mergeplan.h). With them known, every turn knows the values that it finds each body
+// with: the bodies absorbed before it are gone, and those whose turns absorbed others weigh
+// what they came to. A turn's velocity then depends on nothing that another turn does at the
+// same time: turns run side by side, each adding its pulls in B's order, in float, as the
+// straightforward code does, and the kernel gives each pull's bits (pairs/pairlanes.h). A turn
+// that absorbs a body whose turn came before takes that body's velocity from its turn, which it
+// evaluates itself when that has not been given yet.
 
 #include "pairs/pairpass.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
-
-// A turn run side by side looks at whether an earlier turn has met a contact after this many
-// pairs.
-constexpr int SlicePairs = 1024;
-
-// Lowers the value to `to` unless it is lower already.
-void LowerTo(std::atomic<int>& value, int to)
-{
-    int seen = value.load();
-    while (to < seen && !value.compare_exchange_weak(seen, to)) {
-    }
-}
 
 // Room for `count` values and Padding zeros after them, which the kernels read as bodies of
 // no account.
@@ -50,6 +40,35 @@ PAIRBODY Straightforward(const PAIRBODIES& bodies, int index)
 {
     const BODY body = bodies.Get(index);
     return {body.x, body.y, body.mass, FourthRoot(body.mass)};
+}
+
+// Bodies per task in the search for the pairs that may touch.
+constexpr int SearchGrain = 256;
+
+// A, with this velocity in its turn, absorbs B, with that one.
+void Absorb(PAIRBODY& a, VECTOR2& velocity, const PAIRBODY& b, VECTOR2 bVelocity)
+{
+    const BODY merged = Merge({a.x, a.y, velocity.x, velocity.y, a.mass},
+                              {b.x, b.y, bVelocity.x, bVelocity.y, b.mass});
+    velocity = {merged.vx, merged.vy};
+    a.mass = merged.mass;
+    a.root = FourthRoot(merged.mass);
+}
+
+// The change that a turn finds at the first place from `from` on that the merges of the turns
+// before it have changed, or none; `next` goes past the changes before that place, and past
+// those of later turns.
+const BODYCHANGE* NextChange(const std::vector<BODYCHANGE>& changes, std::size_t& next, int from,
+                             int turn)
+{
+    while (next < changes.size() && (changes[next].index < from || changes[next].turn >= turn))
+        ++next;
+    if (next == changes.size()) return nullptr;
+    // Of the changes at one place, the latest before the turn holds.
+    const BODYCHANGE* latest = &changes[next];
+    for (std::size_t k = next + 1; k < changes.size() && changes[k].index == latest->index; ++k)
+        if (changes[k].turn < turn) latest = &changes[k];
+    return latest;
 }
 
 }  // namespace
@@ -96,6 +115,27 @@ int PAIRBODIES::Absorb(int survivor, int absorbed)
     return absorbed < survivor ? survivor - 1 : survivor;
 }
 
+void PAIRBODIES::Keep(int to, int from, float newMass, VECTOR2 newVelocity)
+{
+    x[to] = x[from];
+    y[to] = y[from];
+    mass[to] = newMass;
+    root[to] = FourthRoot(newMass);
+    velocity[to] = newVelocity;
+    origin[to] = origin[from];
+}
+
+void PAIRBODIES::Shrink(int bodies)
+{
+    count = bodies;
+    Pad(x, count);
+    Pad(y, count);
+    Pad(mass, count);
+    Pad(root, count);
+    velocity.resize(count);
+    origin.resize(count);
+}
+
 // After a merge the scan goes on with the body that has taken B's place.
 void PAIRPASS::Reference(PAIRBODIES& bodies)
 {
@@ -114,34 +154,19 @@ void PAIRPASS::Reference(PAIRBODIES& bodies)
     }
 }
 
-// Turns run side by side until one meets a contact; that one runs in order, and the rest goes the
-// same way from the turn after it. Where contacts come thick, most turns run ahead are run in
-// vain: the turns run side by side at a time double after a round without contact, and are
-// twice the turns kept after one with.
+// Systems too small for two tasks, and those whose merges are not worth finding first (bodies
+// crowded on a few points, or no memory for it), run turn after turn on this thread.
 void PAIRPASS::Run(PAIRBODIES& bodies)
 {
-    int window = bodies.Count();
-    int i = 0;
-    while (i < bodies.Count()) {
-        const int stop = i + std::min(window, bodies.Count() - i);
-        const int end = ApartTurns(bodies, i, stop);
-        window = end == stop ? 2 * window : 2 * (end - i) + 1;
-        i = end;
-        if (i == stop) continue;
-        Turn(bodies, i);
-        ++i;
-    }
+    const double pairs = static_cast<double>(bodies.Count()) * (bodies.Count() - 1);
+    if (workers.GetThreads() > 1 && pairs >= 2.0 * pairsPerTask && Planned(bodies)) return;
+    for (int i = 0; i < bodies.Count(); ++i) Turn(bodies, i);
 }
 
 void PAIRPASS::SetParallelism(int threads, int pairs)
 {
     workers.SetThreads(threads);
     pairsPerTask = std::max(1, pairs);
-}
-
-void PAIRPASS::Reserve(int bodies)
-{
-    MakeRoom(velocities, bodies);
 }
 
 bool PAIRPASS::SetKernel(PAIRKERNEL chosen)
@@ -168,7 +193,7 @@ void PAIRPASS::Turn(PAIRBODIES& bodies, int& i)
     for (int j = 0;;) {
         VECTOR2 velocity = bodies.GetVelocity(i);
         long long fell = 0;
-        j = pull(bodies.Arrays(), i, j, bodies.Count(), velocity, fell);
+        j = pull(bodies.Arrays(), BodyAt(bodies.Arrays(), i), i, j, bodies.Count(), velocity, fell);
         bodies.SetVelocity(i, velocity);
         fallbacks += fell;
         if (j == bodies.Count()) return;
@@ -176,38 +201,98 @@ void PAIRPASS::Turn(PAIRBODIES& bodies, int& i)
     }
 }
 
-// Body i's turn on a copy of its velocity, given up at its first contact or once a turn before it
-// has met one. True when it met none: the velocity is then the turn's result.
-bool PAIRPASS::ApartTurn(const PAIRBODIES& bodies, int i, const std::atomic<int>& contact,
-                         VECTOR2& velocity, long long& fell) const
+// The merges first, then the states of the bodies through them, then every turn side by side;
+// the bodies change only once all is known. False, with the bodies as they were, where the merges
+// are not found first.
+bool PAIRPASS::Planned(PAIRBODIES& bodies)
 {
     const int count = bodies.Count();
-    for (int j = 0; j < count; j += SlicePairs) {
-        if (contact.load(std::memory_order_relaxed) < i) return false;
-        const int end = std::min(count, j + SlicePairs);
-        if (pull(bodies.Arrays(), i, j, end, velocity, fell) != end) return false;
+    try {
+        if (!plan.Make(bodies.Arrays(), count, workers, SearchGrain)) return false;
+        states.Choose(bodies.Arrays(), count, plan);
+        Prepare(count);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    return true;
-}
-
-// Runs the turns from `begin` to `end` side by side and keeps the results of those before the
-// first turn that meets a contact. Returns that turn, or `end` when none meets one.
-int PAIRPASS::ApartTurns(PAIRBODIES& bodies, int begin, int end)
-{
-    velocities.resize(end - begin);
-    std::atomic<int> contact{end};
-    workers.Run(end - begin, Grain(bodies.Count() - 1), [&](int first, int last) {
+    workers.Run(states.Count(), 1, [&](int first, int last) {
+        for (int state = first; state < last; ++state) states.Fill(state, plan);
+    });
+    workers.Run(count, Grain(count - 1), [&](int first, int last) {
         long long fell = 0;
-        for (int i = begin + first; i < begin + last && i < contact.load(); ++i) {
-            VECTOR2& velocity = velocities[i - begin];
-            velocity = bodies.GetVelocity(i);
-            if (!ApartTurn(bodies, i, contact, velocity, fell)) LowerTo(contact, i);
+        for (int body = first; body < last; ++body) {
+            if (plan.AbsorberOf(body) < body) continue;
+            velocities[body] = TurnOf(bodies, body, fell);
+            given[body].store(pass, std::memory_order_release);
         }
         fallbacks += fell;
     });
-    const int kept = contact.load();
-    for (int i = begin; i < kept; ++i) bodies.SetVelocity(i, velocities[i - begin]);
-    return kept;
+    KeepSurvivors(bodies);
+    return true;
+}
+
+// Room for every turn's velocity, and a new number for this pass, by which a turn tells whether
+// another's velocity has been given in it.
+void PAIRPASS::Prepare(int count)
+{
+    MakeRoom(velocities, count);
+    velocities.resize(count);
+    if (givenSize < count || ++pass == 0) {
+        const int size = std::max(count, 2 * givenSize);
+        given.reset(new std::atomic<unsigned>[size]());
+        givenSize = size;
+        pass = 1;
+    }
+}
+
+// A turn on the values its state gives, and on the changes that the merges of the turns before
+// it have made since; it merges as the straightforward turn does.
+VECTOR2 PAIRPASS::TurnOf(const PAIRBODIES& bodies, int body, long long& fell) const
+{
+    const PASSSTATE& state = states.Of(body);
+    const PAIRARRAYS& arrays = state.Arrays();
+    const int self = state.IndexOf(body);
+    PAIRBODY a = BodyAt(arrays, self);
+    VECTOR2 velocity = bodies.GetVelocity(body);
+    std::size_t next = 0;
+    for (int j = 0;;) {
+        const BODYCHANGE* change = NextChange(state.Changes(), next, j, body);
+        const int until = change ? change->index : state.Count();
+        j = pull(arrays, a, self, j, until, velocity, fell);
+        if (j < until) {
+            Absorb(a, velocity, BodyAt(arrays, j), VelocityAt(bodies, state.Origin(j), body));
+            ++j;
+            continue;
+        }
+        if (!change) return velocity;
+        if (!change->absorbed) {
+            const PAIRBODY b{arrays.x[until], arrays.y[until], change->mass, change->root};
+            if (Interact(a, b, velocity))
+                Absorb(a, velocity, b, VelocityAt(bodies, state.Origin(until), body));
+        }
+        j = until + 1;
+    }
+}
+
+// The velocity that a body has in the turn that absorbs it: its own from before the pass, or,
+// where its turn came first, the one that turn gave it.
+VECTOR2 PAIRPASS::VelocityAt(const PAIRBODIES& bodies, int body, int turn) const
+{
+    if (body > turn) return bodies.GetVelocity(body);
+    if (given[body].load(std::memory_order_acquire) == pass) return velocities[body];
+    long long uncounted = 0;
+    return TurnOf(bodies, body, uncounted);
+}
+
+// The bodies that no turn absorbed, in their order, with the masses and velocities of their turns.
+void PAIRPASS::KeepSurvivors(PAIRBODIES& bodies) const
+{
+    const int count = bodies.Count();
+    int kept = 0;
+    for (int body = 0; body < count; ++body) {
+        if (plan.AbsorberOf(body) != MERGEPLAN::Never) continue;
+        bodies.Keep(kept++, body, plan.After(bodies.Arrays(), body).mass, velocities[body]);
+    }
+    bodies.Shrink(kept);
 }
 
 // How many bodies make one task when each costs this many pair evaluations.

@@ -2,10 +2,13 @@
 #define PAIRPASS_H
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
+#include "pairs/mergeplan.h"
 #include "pairs/pair.h"
 #include "pairs/pairkernel.h"
+#include "pairs/passstates.h"
 #include "pairs/threadpool.h"
 #include "pairs/vector2.h"
 
@@ -15,7 +18,7 @@
 // read whole groups of bodies.
 class PAIRBODIES {
 public:
-    static constexpr int Padding = 8;
+    static constexpr int Padding = ArrayPadding;
 
     // Room for `count` bodies, to be given by Set, each at the index it has in the system.
     void Reset(int count);
@@ -34,6 +37,10 @@ public:
     // The body at `survivor` absorbs the one at `absorbed`, which leaves; the bodies after it move
     // up one place. Returns the survivor's index after the move.
     int Absorb(int survivor, int absorbed);
+    // The body at `from` moves to `to`, no later place, with this mass and velocity; then Shrink
+    // leaves the first `count` bodies.
+    void Keep(int to, int from, float mass, VECTOR2 velocity);
+    void Shrink(int count);
 
 private:
     std::vector<float> x;
@@ -91,8 +98,8 @@ public:
     // evaluated with libm and the fourth roots of the masses taken anew for each.
     static void Reference(PAIRBODIES& bodies);
 
-    // The same pass with the reference's bits: turns shared out among threads where no merge can
-    // reach them, and the pulls evaluated by the kernel.
+    // The same pass with the reference's bits, the pulls evaluated by the kernel: on several
+    // threads, with the pass's merges found first, or on the calling thread.
     void Run(PAIRBODIES& bodies);
 
     // How many threads the pass may use, the calling one included, and how many pair
@@ -100,9 +107,6 @@ public:
     // runs on the calling thread alone.
     void SetParallelism(int threads, int pairsPerTask = DefaultPairsPerTask);
     static constexpr int DefaultPairsPerTask = 2048;
-    // Memory for a pass of `count` bodies, so that such a pass allocates nothing (but for the
-    // threads it starts at its first run, which it can do without).
-    void Reserve(int count);
     // A kernel this processor runs; false, and the kernel unchanged, for one it does not.
     bool SetKernel(PAIRKERNEL kernel);
     PAIRKERNEL GetKernel() const;
@@ -111,17 +115,25 @@ public:
 
 private:
     void Turn(PAIRBODIES& bodies, int& i);
-    bool ApartTurn(const PAIRBODIES& bodies, int i, const std::atomic<int>& contact,
-                   VECTOR2& velocity, long long& fell) const;
-    int ApartTurns(PAIRBODIES& bodies, int begin, int end);
+    bool Planned(PAIRBODIES& bodies);
+    void Prepare(int count);
+    VECTOR2 TurnOf(const PAIRBODIES& bodies, int body, long long& fell) const;
+    VECTOR2 VelocityAt(const PAIRBODIES& bodies, int body, int turn) const;
+    void KeepSurvivors(PAIRBODIES& bodies) const;
     int Grain(int pairsPerBody) const;
 
     THREADPOOL workers;
     int pairsPerTask = DefaultPairsPerTask;
     PAIRKERNEL kernel = BestKernel();
     PULLRANGE pull = PullRange(kernel);
-    // The velocities of the turns run side by side, until it is known which of them count.
+    // The pass's merges, the bodies' values through them, each turn's velocity and the number of
+    // the planned pass that last gave it.
+    MERGEPLAN plan;
+    PASSSTATES states;
     std::vector<VECTOR2> velocities;
+    std::unique_ptr<std::atomic<unsigned>[]> given;
+    int givenSize = 0;
+    unsigned pass = 0;
     std::atomic<long long> fallbacks{0};
 };
 

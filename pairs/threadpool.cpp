@@ -9,10 +9,35 @@
 
 namespace {
 
-// How long a worker watches for the next run before it sleeps, and the caller for its workers
-// before it sleeps: longer than the ordered stretches between the runs of one pass, short beside
+// How long a worker watches for the next run before it sleeps, and the caller for the last
+// ranges before it sleeps: longer than the stretches between the runs of one pass, short beside
 // a frame.
 constexpr auto Watch = std::chrono::microseconds(300);
+
+// The cursor's index while a run's fields are being written: no range can be taken.
+constexpr std::uint32_t Closed = 0xffffffffu;
+
+constexpr std::uint64_t Cursor(std::uint32_t run, std::uint32_t index)
+{
+    return static_cast<std::uint64_t>(run) << 32 | index;
+}
+
+constexpr std::uint32_t RunOf(std::uint64_t cursor)
+{
+    return static_cast<std::uint32_t>(cursor >> 32);
+}
+
+constexpr std::uint32_t IndexOf(std::uint64_t cursor)
+{
+    return static_cast<std::uint32_t>(cursor);
+}
+
+void Pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 // Spins until `done` answers true or the watch is over; true in the first case.
 template <typename Done>
@@ -23,17 +48,19 @@ bool Watched(Done done)
     for (int spins = 1;; ++spins) {
         if (done()) return true;
         if (spins % 64 == 0 && std::chrono::steady_clock::now() > until) return false;
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
+        Pause();
     }
+}
+
+int RangesOf(int count, int grain)
+{
+    return count / grain + (count % grain != 0);
 }
 
 }  // namespace
 
 // The processors this process may run on (taskset, a container's cpuset), not all the machine
-// has: workers beyond them would only take turns on the same processors, spinning while they
-// wait for each other.
+// has: workers beyond them would only take turns on the same processors.
 int THREADPOOL::Cores()
 {
 #if defined(__EMSCRIPTEN__)
@@ -65,38 +92,34 @@ int THREADPOOL::GetThreads() const
     return threads;
 }
 
-void THREADPOOL::Share(JOB work, int total, int size)
+// The cursor is closed while the run's fields change, so that a worker still reading those of
+// the last run sees the cursor move and lets them be; it opens at index 0 once they are written.
+void THREADPOOL::Share(JOB job, int total, int size)
 {
-    job = work;
-    count = total;
-    grain = size;
-    next = 0;
-    // The calling thread takes one range; a worker joins for each further one, up to all.
-    const int ranges = count / grain + (count % grain != 0);
-    if (threads > 1 && ranges > 1 && !started) Start();
-    const int joining = std::max(0, std::min(ranges - 1, static_cast<int>(workers.size())));
-    pending.store(joining, std::memory_order_relaxed);
-    tickets.store(joining, std::memory_order_release);
-    // A worker counts itself asleep before it looks at the generation for the last time, so
-    // either it sees this run or this thread sees it asleep.
-    generation.fetch_add(1);
-    if (joining > 0 && sleepers.load() > 0) {
+    const std::uint32_t run = RunOf(cursor.load()) + 1;
+    if (!started) Start(run - 1);
+    cursor.store(Cursor(run, Closed));
+    std::atomic_thread_fence(std::memory_order_release);
+    work.store(job.work, std::memory_order_relaxed);
+    call.store(job.call, std::memory_order_relaxed);
+    count.store(total, std::memory_order_relaxed);
+    grain.store(size, std::memory_order_relaxed);
+    done.store(0, std::memory_order_relaxed);
+    // A worker counts itself asleep before it looks at the cursor for the last time, so either
+    // it sees this run or this thread sees it asleep.
+    cursor.store(Cursor(run, 0));
+    if (sleepers.load() > 0) {
         const std::lock_guard<std::mutex> lock(mutex);
         wake.notify_all();
     }
-    Take();
-    if (!Watched([this] { return pending.load(std::memory_order_acquire) == 0; })) {
-        std::unique_lock<std::mutex> lock(mutex);
-        finished.wait(lock, [this] { return pending.load(std::memory_order_acquire) == 0; });
-    }
+    Take(run);
+    AwaitRanges(RangesOf(total, size));
 }
 
-void THREADPOOL::Start()
+void THREADPOOL::Start(std::uint32_t seen)
 {
     started = true;
     try {
-        // The workers watch for runs after the last one so far, which they took no part in.
-        const unsigned seen = generation.load(std::memory_order_relaxed);
         for (int i = 1; i < threads; ++i) workers.emplace_back(&THREADPOOL::Serve, this, seen);
     } catch (const std::system_error&) {
         // Without more threads the runs are shared among the workers there are, or done by the
@@ -120,9 +143,9 @@ void THREADPOOL::Stop()
 }
 
 // Waits for a run after the one numbered `seen`; false when the pool stops instead.
-bool THREADPOOL::AwaitRun(unsigned& seen)
+bool THREADPOOL::AwaitRun(std::uint32_t& seen)
 {
-    const auto moved = [&] { return stopping || generation.load() != seen; };
+    const auto moved = [&] { return stopping || RunOf(cursor.load()) != seen; };
     if (!Watched(moved)) {
         std::unique_lock<std::mutex> lock(mutex);
         ++sleepers;
@@ -130,28 +153,53 @@ bool THREADPOOL::AwaitRun(unsigned& seen)
         --sleepers;
     }
     if (stopping) return false;
-    seen = generation.load();
+    seen = RunOf(cursor.load());
     return true;
 }
 
-void THREADPOOL::Serve(unsigned seen)
+void THREADPOOL::Serve(std::uint32_t seen)
+{
+    while (AwaitRun(seen)) Take(seen);
+}
+
+// Takes ranges of the run until none is left, or the run is over. A range is taken only with
+// the run's fields as read between two readings of the cursor that found it the same and open:
+// those are the fields of that run, which stay as they are until the range is done.
+void THREADPOOL::Take(std::uint32_t run)
 {
     for (;;) {
-        if (!AwaitRun(seen)) return;
-        // A ticket may belong to a later run than the one seen; taking it makes that run's
-        // fields visible, so the work is that run's either way.
-        if (tickets.fetch_sub(1, std::memory_order_acq_rel) <= 0) continue;
-        Take();
-        if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        std::uint64_t seen = cursor.load(std::memory_order_acquire);
+        if (RunOf(seen) != run) return;
+        if (IndexOf(seen) == Closed) {
+            Pause();
+            continue;
+        }
+        const int total = count.load(std::memory_order_relaxed);
+        const int size = grain.load(std::memory_order_relaxed);
+        const void* const job = work.load(std::memory_order_relaxed);
+        const auto function = call.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (cursor.load(std::memory_order_relaxed) != seen) continue;
+        const int begin = static_cast<int>(IndexOf(seen));
+        if (begin >= total) return;
+        if (!cursor.compare_exchange_weak(seen, seen + static_cast<std::uint32_t>(size),
+                                          std::memory_order_acq_rel))
+            continue;
+        function(job, begin, std::min(total, begin + size));
+        if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == RangesOf(total, size)) {
             const std::lock_guard<std::mutex> lock(mutex);
             finished.notify_one();
         }
     }
 }
 
-// Takes ranges of the run until none is left.
-void THREADPOOL::Take()
+// Waits until the run's ranges are done: the calling thread has taken the last one it could, and
+// the others are being done by the workers that took them.
+void THREADPOOL::AwaitRanges(int ranges)
 {
-    for (int begin = next.fetch_add(grain); begin < count; begin = next.fetch_add(grain))
-        job.call(job.work, begin, std::min(count, begin + grain));
+    const auto over = [&] { return done.load(std::memory_order_acquire) == ranges; };
+    if (!Watched(over)) {
+        std::unique_lock<std::mutex> lock(mutex);
+        finished.wait(lock, over);
+    }
 }

@@ -3,15 +3,19 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 // A few worker threads that share out one range of work at a time with the thread that asks for
 // it. The workers are started at the first run that needs them. Between runs they watch for the
-// next one for a short while, so that a pass of many short runs does not wait for them to wake
-// up each time, and then sleep on a condition variable, so that an idle pool costs no processor
+// next one for a short while, so that a pass of several runs does not wait for them to wake up
+// each time, and then sleep on a condition variable, so that an idle pool costs no processor
 // time.
+//
+// A run is over when its ranges are done, whoever did them: a worker that the system has not
+// let run takes no part, and holds nothing up, unless it had taken a range before it stopped.
 class THREADPOOL {
 public:
     // Every processor this process may run on.
@@ -57,28 +61,29 @@ private:
         (*static_cast<const Work*>(work))(begin, end);
     }
 
-    void Share(JOB work, int count, int grain);
-    void Start();
+    void Share(JOB job, int count, int grain);
+    void Start(std::uint32_t seen);
     void Stop();
-    void Serve(unsigned seen);
-    bool AwaitRun(unsigned& seen);
-    void Take();
+    void Serve(std::uint32_t seen);
+    bool AwaitRun(std::uint32_t& seen);
+    void Take(std::uint32_t run);
+    void AwaitRanges(int ranges);
 
     int threads;
     bool started = false;
     std::vector<std::thread> workers;
 
-    // The run in progress: written before `tickets` is set and `generation` counts it, and read
-    // by a worker only after it has taken a ticket.
-    JOB job{};
-    int count = 0;
-    int grain = 1;
-    std::atomic<int> next{0};
-    // Workers that may still join the run, those that have joined and not finished, and the
-    // number of runs so far.
-    std::atomic<int> tickets{0};
-    std::atomic<int> pending{0};
-    std::atomic<unsigned> generation{0};
+    // The run in progress, read by a worker only between two readings of the cursor that find
+    // the same run open (Take).
+    std::atomic<const void*> work{nullptr};
+    std::atomic<void (*)(const void*, int, int)> call{nullptr};
+    std::atomic<int> count{0};
+    std::atomic<int> grain{1};
+    // The run's number and the first index of the next range to take, in one word, so that a
+    // worker takes a range of the run it has read and of no later one.
+    std::atomic<std::uint64_t> cursor{0};
+    // The ranges of the run that are done.
+    std::atomic<int> done{0};
 
     std::mutex mutex;
     std::condition_variable wake;

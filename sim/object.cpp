@@ -118,10 +118,10 @@ void OBJECTSYSTEM::Add(float x, float y, float vx, float vy, float mass)
     if (!world) return;
     // Without memory for a longer array the star is not added; the sandbox goes on with the stars
     // it has. The pair pass's memory for one more body comes first, so that a star once added can
-    // always be stepped: a step allocates nothing but the threads it may do without.
+    // always be stepped: a step allocates nothing but what a parallel pass may do without, its
+    // threads and the memory for finding its merges first.
     try {
         bodies.Reserve(count + 1);
-        pairs.Reserve(count + 1);
         objects.emplace_back();
     } catch (const std::bad_alloc&) {
         return;

@@ -38,8 +38,9 @@ long long ExpectStraightforward(PAIRKERNEL kernel, const PAIRBODIES& bodies, int
     SCOPED_TRACE(testing::Message() << "self " << self << ", from " << begin << " to " << end);
     VECTOR2 velocity{0.25f, -0.125f}, expected = velocity;
     long long fallbacks = 0, none = 0;
-    const int stop = PullRange(kernel)(bodies.Arrays(), self, begin, end, velocity, fallbacks);
-    EXPECT_EQ(stop, ReferencePullRange(bodies.Arrays(), self, begin, end, expected, none));
+    const PAIRBODY a = BodyAt(bodies.Arrays(), self);
+    const int stop = PullRange(kernel)(bodies.Arrays(), a, self, begin, end, velocity, fallbacks);
+    EXPECT_EQ(stop, ReferencePullRange(bodies.Arrays(), a, self, begin, end, expected, none));
     EXPECT_EQ(Bits(velocity.x), Bits(expected.x)) << velocity.x << " " << expected.x;
     EXPECT_EQ(Bits(velocity.y), Bits(expected.y)) << velocity.y << " " << expected.y;
     return fallbacks;

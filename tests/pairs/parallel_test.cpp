@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <random>
 #include <string>
@@ -42,6 +43,32 @@ std::vector<BODY> With(std::vector<BODY> bodies, const std::vector<BODY>& more)
     return bodies;
 }
 
+// A body of mass 512 and bodies of mass 1 in a ring about it, the first of them within its
+// contact distance and each of the others just beyond it until the first has absorbed the ones
+// before: its turn absorbs them one after another. The light ones stand apart from each other.
+std::vector<BODY> Ring(int count)
+{
+    const auto contact = [](double mass) { return (std::sqrt(std::sqrt(mass)) + 1) / 2; };
+    std::vector<BODY> bodies = {{0, 0, 0, 0, 512}};
+    for (int i = 1; i < count; ++i) {
+        const double distance = (contact(510.0 + i) + contact(511.0 + i)) / 2;
+        const double angle = 2 * 3.14159265358979 * i / (count - 1);
+        bodies.push_back({static_cast<float>(distance * std::cos(angle)),
+                          static_cast<float>(distance * std::sin(angle)), 0, 0, 1});
+    }
+    return bodies;
+}
+
+// `each` bodies of mass 1 on every one of `points` points 100 apart: every pair on a point
+// touches.
+std::vector<BODY> Heaps(int points, int each)
+{
+    std::vector<BODY> bodies;
+    for (int i = 0; i < points * each; ++i)
+        bodies.push_back({100.0f * (i % points), 0, 0.01f * i, 0, 1});
+    return bodies;
+}
+
 struct Scenario {
     std::string name;
     std::vector<BODY> bodies;
@@ -76,6 +103,34 @@ std::vector<Scenario> Scenarios()
         // A bunch merges at once; two bodies fly into what it became in later steps.
         {"bodies fly into a merged bunch later",
          With(Crowd(8, 0.1f, 2), {{9, 0, -3, 0, 8}, {-11, 0, 3, 0, 2}}), 3, 1},
+        // The heavy body grows into the next light one, and the next, around the ring.
+        {"a body grows into one body after another", With(Sparse(4, 3, 50, 50), Ring(12)), 13,
+         std::nullopt},
+        // A body of mass 10^6 reaches far beyond the light bodies' contact distances.
+        {"a heavy body among light ones",
+         With(Sparse(8, 8), {{35 + 15, 35, 0, 0, 1e6f}, {-300, -300, 0, 0, 1e6f}}), 60,
+         std::nullopt},
+        // Points far beyond every other, two of them the same, and at infinity; masses beyond
+        // the floats and of no number; points of no number.
+        {"bodies beyond every other",
+         With(Sparse(3, 3), {{1e35f, 1e35f, 0, 0, 4},
+                             {1e35f, 1e35f, 0, 0, 8},
+                             {-1e30f, 7, 0, 0, 2},
+                             {INFINITY, 0, 0, 0, 1},
+                             {0, -INFINITY, 0, 0, 1},
+                             {NAN, 3, 0, 0, 1},
+                             {200, 200, 0, 0, NAN},
+                             {300, 300, 0, 0, -2}}),
+         16, std::nullopt},
+        {"a body of a mass beyond the floats", With(Sparse(3, 3), {{-60, -60, 0, 0, INFINITY}}), 1,
+         std::nullopt},
+        // Two masses whose sum leaves the floats: the merged body reaches a point at infinity.
+        {"a merge beyond the floats reaches a point at infinity",
+         {{0, 0, 0, 0, 3e38f}, {1, 0, 0, 0, 3e38f}, {INFINITY, 0, 0, 0, 1}},
+         1,
+         std::nullopt},
+        // More pairs touch than the search lists: the pass finds the merges in its turns.
+        {"heaps of bodies on a few points", Heaps(3, 80), 3, 3},
     };
     const std::vector<BODY> four = Sparse(2, 2, 50, 50);
     for (const MergeScenario& merges : MergeScenarios()) {

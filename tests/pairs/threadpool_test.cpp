@@ -81,6 +81,28 @@ TEST(ThreadPool, CoversEveryIndexOnceInRangesOfTheGrain)
     }
 }
 
+// Runs of every shape back to back, as a pass makes them: a worker that comes late to one, or
+// still reads one as the next begins, takes no range of it into the next, nor one of the next
+// with the work of the last.
+TEST(ThreadPool, KeepsEachRunsRangesToItsOwnWork)
+{
+    THREADPOOL pool(6);
+    std::vector<std::atomic<int>> hits(64);
+    std::atomic<int> current{-1}, strays{0};
+    for (int run = 0; run < 3000; ++run) {
+        const int count = 2 + run % 61, grain = 1 + run % 5;
+        for (int i = 0; i < count; ++i) hits[i] = 0;
+        current = run;
+        pool.Run(count, grain, [&, count, run](int begin, int end) {
+            if (current != run || end > count) ++strays;
+            for (int i = begin; i < end && i < count; ++i) ++hits[i];
+        });
+        current = -1;
+        for (int i = 0; i < count; ++i) ASSERT_EQ(hits[i], 1) << "run " << run << ", index " << i;
+    }
+    EXPECT_EQ(strays, 0);
+}
+
 TEST(ThreadPool, SharesManyRangesAndKeepsOneOnTheCallingThread)
 {
     THREADPOOL pool(4);

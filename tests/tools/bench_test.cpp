@@ -265,27 +265,41 @@ TEST_F(BenchTest, CheckFiniteNamesTheStepAndBodyOfTheFirstInfinity)
     EXPECT_EQ(finite.out, RunBench({"--steps", "5"}, bodies).out);
 }
 
-// Random bodies in either layout: at rest, with the number keys' masses, farther apart than the
-// heaviest pair's contact distance, spread as the layout says, and the same for the same seed.
-TEST_F(BenchTest, RandomBodiesAreSpreadAtRestApartAndReproducible)
+// The width and height of the rectangle about the bodies, and its centre.
+struct Extent {
+    float width, height, x, y;
+};
+
+Extent ExtentOf(const std::vector<BODY>& bodies)
 {
+    float left = bodies[0].x, right = left, top = bodies[0].y, bottom = top;
+    for (const BODY& body : bodies) {
+        left = std::min(left, body.x);
+        right = std::max(right, body.x);
+        top = std::min(top, body.y);
+        bottom = std::max(bottom, body.y);
+    }
+    return {right - left, bottom - top, (left + right) / 2, (top + bottom) / 2};
+}
+
+// Random bodies in every layout: at rest, with the number keys' masses, spread as the layout
+// says, and the same for the same seed. On the grids they stand farther apart than the heaviest
+// pair's contact distance; the crowd has pairs that touch.
+TEST_F(BenchTest, RandomBodiesAreSpreadAtRestAsTheLayoutSaysAndReproducible)
+{
+    const double heaviestContact = std::sqrt(std::sqrt(512.0));
     const struct {
         std::string layout;
         std::size_t count;
+        bool apart;
         std::function<void(const std::vector<BODY>&)> expectSpread;
     } layouts[] = {
-        {"grid", 200,
+        {"grid", 200, true,
          [](const std::vector<BODY>& bodies) {
-             float left = bodies[0].x, right = left, top = bodies[0].y, bottom = top;
-             for (const BODY& body : bodies) {
-                 left = std::min(left, body.x);
-                 right = std::max(right, body.x);
-                 top = std::min(top, body.y);
-                 bottom = std::max(bottom, body.y);
-             }
-             EXPECT_GE((right - left) * (bottom - top) / bodies.size(), 50.0 * 50.0);
+             const Extent extent = ExtentOf(bodies);
+             EXPECT_GE(extent.width * extent.height / bodies.size(), 50.0 * 50.0);
          }},
-        {"screen", 1000,
+        {"screen", 1000, true,
          [](const std::vector<BODY>& bodies) {
              int left = 0, top = 0;
              for (const BODY& body : bodies) {
@@ -296,6 +310,15 @@ TEST_F(BenchTest, RandomBodiesAreSpreadAtRestApartAndReproducible)
              }
              EXPECT_NEAR(left, 500, 50);
              EXPECT_NEAR(top, 500, 50);
+         }},
+        // 160 square world units a star, about the screen's centre.
+        {"crowd", 1000, false,
+         [](const std::vector<BODY>& bodies) {
+             const Extent extent = ExtentOf(bodies);
+             EXPECT_NEAR(extent.width, 400, 2);
+             EXPECT_NEAR(extent.height, 400, 2);
+             EXPECT_NEAR(extent.x, 512, 2);
+             EXPECT_NEAR(extent.y, 384, 2);
          }},
     };
     for (const auto& layout : layouts) {
@@ -329,8 +352,12 @@ TEST_F(BenchTest, RandomBodiesAreSpreadAtRestApartAndReproducible)
         EXPECT_EQ(masses.size(), 10u);
         EXPECT_EQ(*masses.begin(), 1);
         EXPECT_EQ(*masses.rbegin(), 512);
-        // Beyond the contact distance of the heaviest pair: nothing merges at once.
-        EXPECT_GT(nearest, std::sqrt(std::sqrt(512.0)));
+        // Beyond the contact distance of the heaviest pair: nothing merges at once; in the crowd,
+        // within that of the lightest.
+        if (layout.apart)
+            EXPECT_GT(nearest, heaviestContact);
+        else
+            EXPECT_LT(nearest, 1.0);
         layout.expectSpread(bodies);
     }
     const std::vector<std::string> unlaid = {"--random", "200", "--seed", "7"};
@@ -642,7 +669,7 @@ TEST_F(BenchTest, HelpPrintsTheUsageAndEndsWithStatusZero)
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.out.rfind("usage: drovna-bench ", 0), 0u) << outcome.out;
     for (const char* option :
-         {"--steps N", "--random N", "--seed S", "--layout grid|screen", "--root DIR",
+         {"--steps N", "--random N", "--seed S", "--layout grid|screen|crowd", "--root DIR",
           "--reference", "--threads T", "--kernel auto|scalar|vector|wide|neon", "--algebraic",
           "--draw", "--frames F", "--uncached", "--check-finite", "--floors", "--figures",
           "--help"})
@@ -677,7 +704,7 @@ TEST_F(BenchTest, BadInputIsNamedAndEndsWithStatusTwo)
         {{"--threads", "0"}, "", "--threads needs a whole number from 1"},
         {{"--threads", "many"}, "", "--threads needs a whole number from 1"},
         {{"--frames", "-2"}, "", "--frames needs a whole number"},
-        {{"--random", "10", "--layout", "diagonal"}, "", "--layout needs grid or screen"},
+        {{"--random", "10", "--layout", "diagonal"}, "", "--layout needs grid, screen or crowd"},
         {{"--layout", "screen"}, "", "--layout goes with --random"},
         {{"--uncached"}, "", "--uncached goes with --draw or --frames"},
         {{"--reference", "--draw", "--frames"}, "", "--frames needs a value"},

@@ -36,7 +36,8 @@ Layout ParseLayout(const std::string& text)
 {
     if (text == "grid") return Layout::Grid;
     if (text == "screen") return Layout::Screen;
-    throw UsageError("--layout needs grid or screen, not '" + text + "'");
+    if (text == "crowd") return Layout::Crowd;
+    throw UsageError("--layout needs grid, screen or crowd, not '" + text + "'");
 }
 
 }  // namespace
@@ -48,7 +49,8 @@ const char* const Usage =
     "  --steps N          simulation steps (default 1)\n"
     "  --random N         N stars at rest instead of the scenario\n"
     "  --seed S           with --random: the seed that places them (default 0)\n"
-    "  --layout grid|screen  with --random: a grid of 64 world units, or the whole screen\n"
+    "  --layout grid|screen|crowd  with --random: a grid of 64 world units, the whole screen, or\n"
+    "                     a square of 160 square world units a star\n"
     "  --root DIR         run in DIR, which holds data/star.png\n"
     "  --reference        the straightforward pair pass instead of the parallel one\n"
     "  --threads T        threads of the parallel pair pass (default: every core)\n"

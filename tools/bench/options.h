@@ -15,6 +15,8 @@ enum class Layout {
     Grid,
     // One in each cell of a grid that fills the screen.
     Screen,
+    // Anywhere in a small square centred on the screen: a crowd that merges from the first step.
+    Crowd,
 };
 
 // What the command line asks the bench for.

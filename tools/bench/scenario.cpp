@@ -91,6 +91,23 @@ Grid ScreenGrid(int count)
     return {columns, 0, 0, width, height, std::min(width, height) / 8};
 }
 
+// A square centred on the screen with this many square world units for each body: bodies of the
+// number keys' masses touch here and there, merge in the first steps and fall together after.
+constexpr float CrowdArea = 160;
+
+std::vector<BODY> CrowdScenario(int count, SplitMix64& random)
+{
+    const float side = std::sqrt(CrowdArea * static_cast<float>(count));
+    std::vector<BODY> bodies;
+    bodies.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const float x = CentreX - side / 2 + random.Unit() * side;
+        const float y = CentreY - side / 2 + random.Unit() * side;
+        bodies.push_back({x, y, 0, 0, static_cast<float>(1 << random.Below(10))});
+    }
+    return bodies;
+}
+
 }  // namespace
 
 std::vector<BODY> ReadScenario(std::istream& in)
@@ -114,6 +131,7 @@ std::vector<BODY> ReadScenario(std::istream& in)
 std::vector<BODY> RandomScenario(int count, std::uint64_t seed, Layout layout)
 {
     SplitMix64 random(seed);
+    if (layout == Layout::Crowd) return CrowdScenario(count, random);
     const Grid grid = layout == Layout::Screen ? ScreenGrid(count) : CentredGrid(count);
     const float spanX = grid.width - 2 * grid.margin;
     const float spanY = grid.height - 2 * grid.margin;

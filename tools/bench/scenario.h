@@ -20,8 +20,8 @@ public:
 // starting with # are skipped.
 std::vector<BODY> ReadScenario(std::istream& in);
 
-// Bodies at rest with the number keys' masses, one in each cell of the layout's grid. The same
-// seed and layout give the same bodies.
+// Bodies at rest with the number keys' masses, one in each cell of the layout's grid, or
+// anywhere in the crowd's square. The same seed and layout give the same bodies.
 std::vector<BODY> RandomScenario(int count, std::uint64_t seed, Layout layout);
 
 #endif

@@ -118,9 +118,10 @@ void Turn(PULLRANGE kernel, const std::vector<Pair>& pairs, std::size_t from, st
     }
     VECTOR2 velocity{0.25f, -0.125f}, expected = velocity;
     long long fell = 0, none = 0;
-    const int stop = kernel(bodies.Arrays(), 0, 0, bodies.Count(), velocity, fell);
+    const PAIRBODY a = BodyAt(bodies.Arrays(), 0);
+    const int stop = kernel(bodies.Arrays(), a, 0, 0, bodies.Count(), velocity, fell);
     const int expectedStop =
-        ReferencePullRange(bodies.Arrays(), 0, 0, bodies.Count(), expected, none);
+        ReferencePullRange(bodies.Arrays(), a, 0, 0, bodies.Count(), expected, none);
     tally.pairs += expectedStop - 1;
     tally.fallbacks += fell;
     // The velocities' bits, signed zeros and all.
