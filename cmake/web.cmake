@@ -12,8 +12,10 @@ add_link_options(-pthread -fexceptions -sINITIAL_MEMORY=536870912)
 # and write the machine's files where they are, end with their status, and take their threads
 # from workers started before the program, as many as the machine has processors and at least as
 # many as the tests ask for: a thread started while the program waits for it would never start.
+# Node.js's standard streams stay open to its end (platform/web/nodestdio.js).
 set(DROVNA_NODE_THREADS "Math.max(16,require('os').cpus().length)")
-add_link_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:DROVNA_PAGE>>>:-sNODERAWFS=1;-sEXIT_RUNTIME=1;-sENVIRONMENT=node;-sPTHREAD_POOL_SIZE=${DROVNA_NODE_THREADS}>")
+set(DROVNA_NODE_STDIO ${PROJECT_SOURCE_DIR}/platform/web/nodestdio.js)
+add_link_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:DROVNA_PAGE>>>:-sNODERAWFS=1;-sEXIT_RUNTIME=1;-sENVIRONMENT=node;-sPTHREAD_POOL_SIZE=${DROVNA_NODE_THREADS};--post-js;${DROVNA_NODE_STDIO}>")
 
 # Node.js 18 and later fetch the program's WebAssembly file by URL, which a path is not; without
 # its fetch, the loader reads the file.
