@@ -4,6 +4,8 @@
 #include <cpuid.h>
 #elif defined(__aarch64__)
 #include <sys/auxv.h>
+#elif defined(__wasm__)
+#include <emscripten.h>
 #endif
 
 #include <cmath>
@@ -241,6 +243,20 @@ std::set<std::string> ProcessorFeatures()
     if (getauxval(AT_HWCAP) & HWCAP_ASIMD) return {"asimd"};
     return {};
 }
+#elif defined(__wasm__)
+// WebAssembly's SIMD, as the engine that runs the program tells: whether it takes a module of
+// one function that makes a 128-bit vector, (module (func (result v128) (v128.const i64x2 0 0))).
+std::set<std::string> ProcessorFeatures()
+{
+    const int simd = EM_ASM_INT({
+        return WebAssembly.validate(new Uint8Array([
+            0,  97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 22, 1,
+            20, 0,  253, 12,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0,   0, 0, 0, 0, 0,  11
+        ]));
+    });
+    if (simd) return {"simd128"};
+    return {};
+}
 #else
 std::set<std::string> ProcessorFeatures()
 {
@@ -260,6 +276,8 @@ std::vector<std::string> Needs(PAIRKERNEL kernel)
             return {"avx512f", "avx512vl", "avx512dq"};
         case PAIRKERNEL::Neon:
             return {"asimd"};
+        case PAIRKERNEL::Simd128:
+            return {"simd128"};
     }
     return {};
 }
