@@ -51,14 +51,13 @@ async function overlayLine(n) {
   const box = line(await screen(), n);
   return lit(box.shot, box.left, box.top, box.width, box.height);
 }
-// The pixels of the overlay's line n, which shows the view's position and zoom for n = 12.
-function pixelsOf(shot, n) {
-  const box = line(shot, n);
-  const pixels = [];
-  for (let y = box.top; y < box.top + box.height; ++y)
-    pixels.push(shot.data.slice(4 * (y * shot.width + box.left),
-                                4 * (y * shot.width + box.left + box.width)));
-  return pixels;
+// The left edge of what is lit in a band of the screen below the overlay, where the star added
+// at (700, 500) is the only thing drawn while F is held: it moves as the view does, by whole
+// pixels.
+function starLeft(shot) {
+  for (let x = 0; x < shot.width; ++x)
+    if (lit(shot, x, 440, 1, 120) > 0) return x;
+  return -1;
 }
 
 test.before(async () => {
@@ -118,25 +117,30 @@ test('a star is added where the pointer is, with the number key held', async () 
   assert.ok(lit(after, 680, 480, 40, 40) > lit(before, 680, 480, 40, 40) + 200);
 });
 
+// At rest the view creeps by less than a pixel in 200 frames, as on the desktop: the smoothed
+// pointer stops within a thousandth of a pixel of the centre, where a tenth of the way to it is
+// less than half a float's step, and that last fraction steers the view by half of it a step.
+// A pointer left off the centre would take the view away by a pixel or more every frame.
 test('F follows the mouse through the pointer lock and rests when it rests', async () => {
-  const before = await screen();
   await page.keyboard.down('KeyF');
-  await sleep(500);
-  assert.strictEqual(await page.evaluate(
-    () => document.pointerLockElement === document.getElementById('canvas')), true);
-  // The mouse moves to the right, then rests: the view heads right and stops.
+  await page.waitForFunction(
+    () => document.pointerLockElement === document.getElementById('canvas'), { timeout: 5000 });
+  await frames(10);
+  const before = starLeft(await screen());
+  assert.ok(before > 600 && before < 720, `the star is at ${before}`);
+  // The mouse moves to the right, then rests: the view heads right, the star to the left.
   for (let i = 1; i <= 10; ++i) {
     await page.mouse.move(900 + 20 * i, 700);
     await sleep(30);
   }
   await frames(300);
-  const moved = await screen();
-  await frames(100);
-  const rested = await screen();
+  const moved = starLeft(await screen());
+  await frames(200);
+  const rested = starLeft(await screen());
   await page.keyboard.up('KeyF');
-  await page.waitForFunction(() => document.pointerLockElement === null);
-  assert.notDeepStrictEqual(pixelsOf(moved, 12), pixelsOf(before, 12), 'the view moved');
-  assert.deepStrictEqual(pixelsOf(rested, 12), pixelsOf(moved, 12), 'the view is at rest');
+  await page.waitForFunction(() => document.pointerLockElement === null, { timeout: 5000 });
+  assert.ok(moved < before - 50, `the view did not follow the mouse: ${before} to ${moved}`);
+  assert.ok(Math.abs(rested - moved) <= 1, `the view did not rest: ${moved} to ${rested}`);
 });
 
 test('ESC ends the program and the page says so', async () => {
