@@ -1,6 +1,8 @@
 #include "sdlspy.h"
 
-#include <dlfcn.h>
+#include <SDL/sge.h>
+
+#include "interpose.h"
 
 namespace sdlspy {
 
@@ -29,38 +31,15 @@ void Reset()
 
 }  // namespace sdlspy
 
-// Where SDL and SGE are linked in whole (WebAssembly), the linker hands their callers the spies
-// (--wrap) and the spies the libraries' own functions, with their names changed; elsewhere the
-// spies take the place of the shared libraries' functions, and theirs are the next ones of the
-// name.
-#if defined(__EMSCRIPTEN__)
-#define SPY(name) __wrap_##name
-#define REAL(name) __real_##name
-extern "C" {
-int __real_SDL_UpperBlit(SDL_Surface*, SDL_Rect*, SDL_Surface*, SDL_Rect*);
-SDL_Surface* __real_sge_transform_surface(SDL_Surface*, Uint32, float, float, float, Uint8);
-void __real_SDL_FreeSurface(SDL_Surface*);
-int __real_SDL_Flip(SDL_Surface*);
-}
-#else
-#define SPY(name) name
-#define REAL(name) Real<decltype(&name)>(#name)
+DECLARE_ORIGINAL(SDL_UpperBlit);
+DECLARE_ORIGINAL(sge_transform_surface);
+DECLARE_ORIGINAL(SDL_FreeSurface);
+DECLARE_ORIGINAL(SDL_Flip);
 
-namespace {
-
-template <typename Function>
-Function Real(const char* name)
+extern "C" int INTERPOSED(SDL_UpperBlit)(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst,
+                                         SDL_Rect* dstrect)
 {
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
-}  // namespace
-#endif
-
-extern "C" int SPY(SDL_UpperBlit)(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst,
-                                  SDL_Rect* dstrect)
-{
-    static const auto real = REAL(SDL_UpperBlit);
+    static const auto real = ORIGINAL(SDL_UpperBlit);
     if (dst != nullptr && dst == SDL_GetVideoSurface()) {
         const SDL_Rect whole = {0, 0, static_cast<Uint16>(src->w), static_cast<Uint16>(src->h)};
         const SDL_Rect to = dstrect != nullptr ? *dstrect : SDL_Rect{0, 0, 0, 0};
@@ -73,18 +52,19 @@ extern "C" int SPY(SDL_UpperBlit)(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surfa
     return real(src, srcrect, dst, dstrect);
 }
 
-extern "C" SDL_Surface* SPY(sge_transform_surface)(SDL_Surface* src, Uint32 bcol, float angle,
-                                                   float xscale, float yscale, Uint8 flags)
+extern "C" SDL_Surface* INTERPOSED(sge_transform_surface)(SDL_Surface* src, Uint32 bcol,
+                                                          float angle, float xscale, float yscale,
+                                                          Uint8 flags)
 {
-    static const auto real = REAL(sge_transform_surface);
+    static const auto real = ORIGINAL(sge_transform_surface);
     sdlspy::transforms.push_back({angle, xscale, yscale, flags});
     if (sdlspy::transformFails) return nullptr;
     return real(src, bcol, angle, xscale, yscale, flags);
 }
 
-extern "C" void SPY(SDL_FreeSurface)(SDL_Surface* surface)
+extern "C" void INTERPOSED(SDL_FreeSurface)(SDL_Surface* surface)
 {
-    static const auto real = REAL(SDL_FreeSurface);
+    static const auto real = ORIGINAL(SDL_FreeSurface);
     if (surface != nullptr) {
         ++sdlspy::releases;
         if (SDL_WasInit(SDL_INIT_VIDEO) == 0) ++sdlspy::releasesWhileDown;
@@ -93,9 +73,9 @@ extern "C" void SPY(SDL_FreeSurface)(SDL_Surface* surface)
     real(surface);
 }
 
-extern "C" int SPY(SDL_Flip)(SDL_Surface* screen)
+extern "C" int INTERPOSED(SDL_Flip)(SDL_Surface* screen)
 {
-    static const auto real = REAL(SDL_Flip);
+    static const auto real = ORIGINAL(SDL_Flip);
     sdlspy::flips.push_back(screen);
     return real(screen);
 }

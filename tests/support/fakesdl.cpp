@@ -2,18 +2,12 @@
 
 #include <dlfcn.h>
 
-// Where SDL is linked in whole (WebAssembly), the linker hands SDL's callers the fakes (--wrap)
-// and the fakes SDL's own, with their names changed; elsewhere the fakes take the place of the
-// shared library's functions, and SDL's own are the next ones of the name.
-#if defined(__EMSCRIPTEN__)
-#define FAKE(name) __wrap_##name
-extern "C" Uint8* __real_SDL_GetKeyState(int* numkeys);
-#else
-#define FAKE(name) name
-#endif
-
 #include <cmath>
 #include <cstring>
+
+#include "interpose.h"
+
+DECLARE_ORIGINAL(SDL_GetKeyState);
 
 namespace fakesdl {
 
@@ -32,7 +26,7 @@ bool InSdl(const void* address)
 {
 #if defined(__EMSCRIPTEN__)
     // No address tells the library's code from the program's here: SDL's own reads, where it
-    // sets a cursor that it draws itself, count as the program's.
+    // sets a cursor that it draws itself, count as the program's (fakesdl::SdlReadsToldApart).
     (void)address;
     return false;
 #else
@@ -48,13 +42,8 @@ bool InSdl(const void* address)
 
 Uint8* RealKeyState()
 {
-#if defined(__EMSCRIPTEN__)
-    return __real_SDL_GetKeyState(nullptr);
-#else
-    using GetKeyState = Uint8* (*)(int*);
-    static const auto real = reinterpret_cast<GetKeyState>(dlsym(RTLD_NEXT, "SDL_GetKeyState"));
+    static const auto real = ORIGINAL(SDL_GetKeyState);
     return real(nullptr);
-#endif
 }
 
 }  // namespace
@@ -103,14 +92,14 @@ void ReleaseAllKeys()
 
 }  // namespace fakesdl
 
-extern "C" Uint8* FAKE(SDL_GetKeyState)(int* numkeys)
+extern "C" Uint8* INTERPOSED(SDL_GetKeyState)(int* numkeys)
 {
     if (numkeys != nullptr) *numkeys = SDLK_LAST;
     if (fakesdl::keyTableMissing) return nullptr;
     return fakesdl::RealKeyState();
 }
 
-extern "C" Uint8 FAKE(SDL_GetMouseState)(int* x, int* y)
+extern "C" Uint8 INTERPOSED(SDL_GetMouseState)(int* x, int* y)
 {
     if (fakesdl::onMouseRead && !fakesdl::InSdl(__builtin_return_address(0)))
         fakesdl::onMouseRead();
@@ -119,7 +108,7 @@ extern "C" Uint8 FAKE(SDL_GetMouseState)(int* x, int* y)
     return fakesdl::mouse.buttons;
 }
 
-extern "C" void FAKE(SDL_WarpMouse)(Uint16 x, Uint16 y)
+extern "C" void INTERPOSED(SDL_WarpMouse)(Uint16 x, Uint16 y)
 {
     ++fakesdl::warps;
     const fakesdl::MouseState landed = fakesdl::warpLanding && !fakesdl::FollowsRelativeMotion()
@@ -129,7 +118,7 @@ extern "C" void FAKE(SDL_WarpMouse)(Uint16 x, Uint16 y)
     fakesdl::mouse.y = landed.y;
 }
 
-extern "C" SDL_GrabMode FAKE(SDL_WM_GrabInput)(SDL_GrabMode mode)
+extern "C" SDL_GrabMode INTERPOSED(SDL_WM_GrabInput)(SDL_GrabMode mode)
 {
     if (mode != SDL_GRAB_QUERY) fakesdl::grab = mode;
     return fakesdl::grab;
