@@ -1,7 +1,8 @@
 // The sandbox's page in headless Chromium, driven over the DevTools protocol (puppeteer-core):
-// it starts isolated with its threads, shows the overlay, adds a star where the pointer is with
-// the mass of the number key held, follows the mouse through the pointer lock while F is held and
-// rests when the mouse rests, and ends on ESC, which the page then says.
+// it starts isolated with its threads, shows the native program's screen, shows the overlay and
+// hides it on F1, adds a star where the pointer is with the mass of the number key held, follows
+// the mouse through the pointer lock while F is held and rests when the mouse rests, and ends on
+// ESC, which the page then says.
 //   node tests/web/page_test.js URL CHROMIUM
 // Uses node's own test runner.
 'use strict';
@@ -84,6 +85,32 @@ test.after(async () => {
 
 test('the page is isolated, so that its workers share its memory', async () => {
   assert.strictEqual(await page.evaluate(() => crossOriginIsolated), true);
+});
+
+// The first screen once the view has come to rest, the mouse never moved, is the native
+// program's: every pixel as tests/app/golden/start.png holds it (the 16-bit screen's values with
+// each channel's bits repeated to 8, as the page puts them into its canvas), which the browser
+// decodes here as it is, without managing its colours.
+test('the screen at rest after the start is the native one, pixel for pixel', async () => {
+  const golden = fs.readFileSync(path.join(__dirname, '..', 'app', 'golden', 'start.png'));
+  const differing = await page.evaluate(async (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const image = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+      { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+    const decoded = new OffscreenCanvas(image.width, image.height).getContext('2d');
+    decoded.drawImage(image, 0, 0);
+    const canvas = document.getElementById('canvas');
+    if (image.width !== canvas.width || image.height !== canvas.height)
+      return [`the golden is ${image.width} x ${image.height}`];
+    const want = decoded.getImageData(0, 0, image.width, image.height).data;
+    const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const found = [];
+    for (let i = 0; i < want.length; i += 4)
+      if (want[i] !== shown[i] || want[i + 1] !== shown[i + 1] || want[i + 2] !== shown[i + 2])
+        found.push(`(${(i / 4) % canvas.width}, ${Math.floor(i / 4 / canvas.width)})`);
+    return found;
+  }, golden.toString('base64'));
+  assert.deepStrictEqual(differing.slice(0, 10), [], `${differing.length} pixels differ`);
 });
 
 test('the overlay is shown and F1 hides it', async () => {
