@@ -1,5 +1,6 @@
 #include "app/drovna.h"
 
+#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -146,14 +147,25 @@ void SteerCamera()
     if (Held(VK_HERE, SDLK_z)) Camera.Zoom(Camera.GetZoom() - 0.01 / CPF);
 }
 
+// One step of the smoothed pointer on one axis. Close to the real pointer the step can be less
+// than the float tells from where the smoothed pointer is, which then stays a fraction of a pixel
+// off for good, by up to 0.0003 pixels times CPF near the centre: with F held it would steer the
+// view on at a steady pace with the mouse at rest. Stuck where the rest of its way would carry
+// such a view less than half a pixel (half the gap on each of some ten times CPF steps), it takes
+// the real pointer.
+float Smoothed(float smoothed, int real)
+{
+    const float next = smoothed + (real - smoothed) / CPF / 10;
+    const bool arrived = next == smoothed && std::abs(real - smoothed) * CPF * 5 < 0.5f;
+    return arrived ? real : next;
+}
+
 // Over one frame of CPF steps the smoothed pointer covers about a tenth of its distance to the
 // real one, whatever CPF is.
 void SmoothPointer()
 {
-    const int px = VekMouse.GetX(VK_HERE);
-    const int py = VekMouse.GetY(VK_HERE);
-    mouse_x = mouse_x + (px - mouse_x) / CPF / 10;
-    mouse_y = mouse_y + (py - mouse_y) / CPF / 10;
+    mouse_x = Smoothed(mouse_x, VekMouse.GetX(VK_HERE));
+    mouse_y = Smoothed(mouse_y, VekMouse.GetY(VK_HERE));
 }
 
 void WriteLine(const std::string& file, int line, const char* text)

@@ -5,9 +5,9 @@
 
 namespace {
 
-// Enough for the secant on every scaling seen (three or four warps), and for a mouse that moves
-// during a warp to cost one or two more.
-const int Tries = 8;
+// Enough for the secant on every scaling seen (three or four misses, each warped twice to see it
+// repeat), and for a mouse that moves while the pointer is put to cost one or two more.
+const int Tries = 12;
 
 // A warp as SDL_WarpMouse takes it.
 int Clamped(long request)
@@ -24,9 +24,9 @@ int Corrected(int asked, int landed, int target, double carry)
     return Clamped(asked + (step != 0 ? step : (target > landed ? 1 : -1)));
 }
 
-// How many pixels of a warp move the pointer one pixel, from two warps on one axis and where
-// they landed; the old figure where the two tell nothing: the same warp, the same landing, or a
-// landing that went backwards (the mouse moved between them).
+// How many pixels of a warp move the pointer one pixel, from two misses on one axis; the old
+// figure where the two tell nothing: the same warp, the same landing, or a landing that went
+// backwards.
 double Carry(int firstAsked, int firstLanded, int secondAsked, int secondLanded, double old)
 {
     if (secondAsked == firstAsked || secondLanded == firstLanded) return old;
@@ -37,8 +37,8 @@ double Carry(int firstAsked, int firstLanded, int secondAsked, int secondLanded,
 }  // namespace
 
 VelkornMouse::VelkornMouse()
-    : buttons(0), x(0), y(0), aim{-1, -1}, request{0, 0}, carryX(1), carryY(1), relative(false),
-      shownBefore(SDL_ENABLE), grabBefore(SDL_GRAB_OFF)
+    : buttons(0), x(0), y(0), aim{-1, -1}, request{0, 0}, carryX(1), carryY(1), placing(true),
+      stillWarps(0), relative(false), shownBefore(SDL_ENABLE), grabBefore(SDL_GRAB_OFF)
 {
 }
 
@@ -63,44 +63,72 @@ bool VelkornMouse::operator()(const std::string&, const int&, int button) const
     return (buttons >> (button - 1)) & 1;
 }
 
+VelkornMouse::POINT VelkornMouse::Pointer()
+{
+    POINT now{0, 0};
+    SDL_GetMouseState(&now.x, &now.y);
+    return now;
+}
+
 VelkornMouse::POINT VelkornMouse::Land(const POINT& request)
 {
     SDL_WarpMouse(static_cast<Uint16>(request.x), static_cast<Uint16>(request.y));
     SDL_PumpEvents();
-    POINT landed{0, 0};
-    SDL_GetMouseState(&landed.x, &landed.y);
-    return landed;
+    return Pointer();
 }
 
 void VelkornMouse::Forget(const POINT& target)
 {
     aim = target;
     request = target;
+    last.known = false;
+    miss.known = false;
     carryX = carryY = 1;
+    placing = true;
+    stillWarps = 0;
+}
+
+void VelkornMouse::Learn(const POINT& landed)
+{
+    if (miss.known) {
+        carryX = Carry(miss.asked.x, miss.landed.x, request.x, landed.x, carryX);
+        carryY = Carry(miss.asked.y, miss.landed.y, request.y, landed.y, carryY);
+    }
+    miss = {true, request, landed};
+    request = {Corrected(request.x, landed.x, aim.x, carryX),
+               Corrected(request.y, landed.y, aim.y, carryY)};
 }
 
 // A library that scales a small video mode up to a large screen (sdl12-compat does, with bars
 // at the sides) may report the pointer in the video mode's pixels but place a warp in those of
-// its window, so that a warp lands short of where it was asked to go; and a mouse that moves
-// while a warp lands takes the pointer elsewhere. So every warp looks where it landed, and a
-// miss corrects the warp by as much as the last two show a warp to carry. The warp that landed
-// is kept for the next one, which then lands at once while nothing changes.
+// its window, so that a warp lands off where it was asked to go, by the same pixels every time
+// while the scaling stays. The mouse's motion while a warp lands takes the pointer elsewhere as
+// well, but not by the same pixels again, and not with the pointer lying still: a warp that lands
+// where the pointer lay, where the same warp took it the last time, is a miss to correct. Any
+// other landing may be motion, which a warp again would undo: a warp that holds the pointer
+// leaves it for the next step to read. The warp that landed is kept for the next one.
 bool VelkornMouse::LandOn(const POINT& target)
 {
     if (!(target == aim)) Forget(target);
-    POINT asked{0, 0};
-    POINT landedBefore{0, 0};
+    const bool putting = placing;
+    placing = false;
+    POINT before = Pointer();
+    if (before == target) return true;
     for (int attempt = 0; attempt < Tries; ++attempt) {
         const POINT landed = Land(request);
-        if (landed == target) return true;
-        if (attempt > 0) {
-            carryX = Carry(asked.x, landedBefore.x, request.x, landed.x, carryX);
-            carryY = Carry(asked.y, landedBefore.y, request.y, landed.y, carryY);
+        const bool still = landed == before;
+        const bool repeated = last.known && last.asked == request && last.landed == landed;
+        last = {true, request, landed};
+        if (landed == target) {
+            stillWarps = 0;
+            return true;
         }
-        asked = request;
-        landedBefore = landed;
-        request = {Corrected(request.x, landed.x, target.x, carryX),
-                   Corrected(request.y, landed.y, target.y, carryY)};
+        if (still) ++stillWarps;
+        before = landed;
+        if (still && repeated)
+            Learn(landed);
+        else if (!putting)
+            return false;
     }
     return false;
 }
@@ -110,7 +138,7 @@ bool VelkornMouse::LandOn(const POINT& target)
 void VelkornMouse::Warp(const std::string&, const int&, Uint16 toX, Uint16 toY)
 {
     const POINT target{toX, toY};
-    if (LandOn(target) || relative) return;
+    if (LandOn(target) || relative || stillWarps < Tries) return;
     shownBefore = SDL_ShowCursor(SDL_QUERY);
     grabBefore = SDL_WM_GrabInput(SDL_GRAB_QUERY);
     SDL_WM_GrabInput(SDL_GRAB_ON);
@@ -122,6 +150,7 @@ void VelkornMouse::Warp(const std::string&, const int&, Uint16 toX, Uint16 toY)
 
 void VelkornMouse::LetGo(const std::string&, const int&)
 {
+    placing = true;
     if (!relative) return;
     SDL_ShowCursor(shownBefore);
     SDL_WM_GrabInput(grabBefore);

@@ -22,6 +22,9 @@ constexpr double LargeReach = 8;
 constexpr int LooseLimit = 64;
 // The neighbours that a small body keeps from the first look; one with more looks again.
 constexpr int KeptNeighbours = 4;
+// Searches after the first, each from the bodies whose reach has grown: more are left to the
+// pass's own turns, as a chain of merges that long is.
+constexpr int Regrowths = 32;
 
 // How far a body with a mass of this fourth root may be from the point of a body of no reach, at
 // the most, to touch it.
@@ -39,6 +42,14 @@ double MassBound(double mass, int size)
     return bound > FLT_MAX ? INFINITY : bound;
 }
 
+// The whole number at or below a value of the grid: floor without a call into libm, for values
+// within the grid's limit and as many cells beyond it as there are bodies.
+std::int64_t Below(double value)
+{
+    const auto whole = static_cast<std::int64_t>(value);
+    return whole - (value < static_cast<double>(whole));
+}
+
 }  // namespace
 
 bool CONTACTS::Find(const PAIRARRAYS& bodies, int bodyCount, std::size_t most, THREADPOOL& threads,
@@ -51,8 +62,8 @@ bool CONTACTS::Find(const PAIRARRAYS& bodies, int bodyCount, std::size_t most, T
         pairs.clear();
         return false;
     }
-    while (Grow())
-        if (!Search(bodies)) {
+    for (int search = 0; Grow(); ++search)
+        if (search == Regrowths || !Search(bodies)) {
             pairs.clear();
             return false;
         }
@@ -90,7 +101,9 @@ bool CONTACTS::Start(const PAIRARRAYS& bodies)
             ++counted;
         }
     }
+    // Without a body of a finite reach on a point there is no grid: every body is loose.
     cell = 2 * std::min(most, counted > 0 ? LargeReach * sum / counted : 0.0);
+    perCell = cell > 0 ? 1 / cell : 0;
     parent.resize(count);
     size.assign(count, 1);
     mass.resize(count);
@@ -114,14 +127,15 @@ void CONTACTS::Place(const PAIRARRAYS& bodies)
     int placed = 0;
     for (int i = 0; i < count; ++i) {
         if (std::isnan(reach[i])) continue;
-        const double x = bodies.x[i] / cell, y = bodies.y[i] / cell;
-        if (!(std::isfinite(reach[i]) && std::fabs(x) < GridLimit && std::fabs(y) < GridLimit)) {
+        const double x = bodies.x[i] * perCell, y = bodies.y[i] * perCell;
+        if (!(cell > 0 && std::isfinite(reach[i]) && std::fabs(x) < GridLimit &&
+              std::fabs(y) < GridLimit)) {
             kind[i] = Loose;
             loose.push_back(i);
             continue;
         }
-        cellX[i] = static_cast<std::int64_t>(std::floor(x));
-        cellY[i] = static_cast<std::int64_t>(std::floor(y));
+        cellX[i] = Below(x);
+        cellY[i] = Below(y);
         kind[i] = reach[i] > cell / 2 ? Large : Small;
         if (kind[i] == Large)
             large.push_back(i);
@@ -218,18 +232,19 @@ void CONTACTS::Seek(const PAIRARRAYS& bodies, int body)
 template <typename Found>
 void CONTACTS::SeekInCells(const PAIRARRAYS& bodies, int body, Found found) const
 {
-    const double radius = (reach[body] + cell / 2) * Margin;
-    const double x = bodies.x[body], y = bodies.y[body];
-    const double lowX = std::floor((x - radius) / cell), highX = std::floor((x + radius) / cell);
-    const double lowY = std::floor((y - radius) / cell), highY = std::floor((y + radius) / cell);
-    if ((highX - lowX + 1) * (highY - lowY + 1) > static_cast<double>(inBuckets.size())) {
+    // In cells; the products by the cell's inverse round far within the margin.
+    const double radius = (reach[body] + cell / 2) * Margin * perCell;
+    const double x = bodies.x[body] * perCell, y = bodies.y[body] * perCell;
+    // A square of more cells than there are small bodies is looked at body by body.
+    if (radius > 2 && (2 * radius + 1) * (2 * radius + 1) > static_cast<double>(inBuckets.size())) {
         for (const int other : inBuckets)
             if (other != body && MayTouch(bodies, body, other)) found(other);
         return;
     }
-    for (auto cx = static_cast<std::int64_t>(lowX); cx <= static_cast<std::int64_t>(highX); ++cx)
-        for (auto cy = static_cast<std::int64_t>(lowY); cy <= static_cast<std::int64_t>(highY);
-             ++cy) {
+    const std::int64_t lowX = Below(x - radius), highX = Below(x + radius);
+    const std::int64_t lowY = Below(y - radius), highY = Below(y + radius);
+    for (std::int64_t cx = lowX; cx <= highX; ++cx)
+        for (std::int64_t cy = lowY; cy <= highY; ++cy) {
             const int bucket = BucketOf(cx, cy);
             for (int k = bucketStart[bucket]; k < bucketStart[bucket + 1]; ++k) {
                 const int other = inBuckets[k];

@@ -19,7 +19,8 @@ class CONTACTS {
 public:
     // Finds the pairs among the first `count` bodies, the first look from each body shared out
     // among the threads in tasks of `grain` bodies. False, with none found, when more than `limit`
-    // pairs would have to be listed, or too many bodies stand where a grid has no cells.
+    // pairs would have to be listed, too many bodies stand where a grid has no cells, or merges
+    // could follow from each other in too long a chain.
     bool Find(const PAIRARRAYS& bodies, int count, std::size_t limit, THREADPOOL& threads,
               int grain);
 
@@ -59,7 +60,7 @@ private:
     std::vector<int> loose;
     // The grid: square cells of `cell` world units, the small bodies in the buckets of their
     // cells' hashes.
-    double cell = 0;
+    double cell = 0, perCell = 0;
     int buckets = 0;
     std::vector<std::int64_t> cellX, cellY;
     std::vector<int> bucketStart, inBuckets;

@@ -7,13 +7,14 @@
 // what they came to. A turn's velocity then depends on nothing that another turn does at the
 // same time: turns run side by side, each adding its pulls in B's order, in float, as the
 // straightforward code does, and the kernel gives each pull's bits (pairs/pairlanes.h). A turn
-// that absorbs a body whose turn came before takes that body's velocity from its turn, which it
-// evaluates itself when that has not been given yet.
+// that absorbs a body whose turn came before takes that body's velocity from its turn, waiting
+// for it where it is not given yet: turns are handed out in order, so that one is under way.
 
 #include "pairs/pairpass.h"
 
 #include <algorithm>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -43,7 +44,7 @@ PAIRBODY Straightforward(const PAIRBODIES& bodies, int index)
 }
 
 // Bodies per task in the search for the pairs that may touch.
-constexpr int SearchGrain = 256;
+constexpr int SearchGrain = 1024;
 
 // A, with this velocity in its turn, absorbs B, with that one.
 void Absorb(PAIRBODY& a, VECTOR2& velocity, const PAIRBODY& b, VECTOR2 bVelocity)
@@ -115,25 +116,14 @@ int PAIRBODIES::Absorb(int survivor, int absorbed)
     return absorbed < survivor ? survivor - 1 : survivor;
 }
 
-void PAIRBODIES::Keep(int to, int from, float newMass, VECTOR2 newVelocity)
+void PAIRBODIES::Keep(int to, int from, const PAIRBODY& body, VECTOR2 newVelocity)
 {
     x[to] = x[from];
     y[to] = y[from];
-    mass[to] = newMass;
-    root[to] = FourthRoot(newMass);
+    mass[to] = body.mass;
+    root[to] = body.root;
     velocity[to] = newVelocity;
     origin[to] = origin[from];
-}
-
-void PAIRBODIES::Shrink(int bodies)
-{
-    count = bodies;
-    Pad(x, count);
-    Pad(y, count);
-    Pad(mass, count);
-    Pad(root, count);
-    velocity.resize(count);
-    origin.resize(count);
 }
 
 // After a merge the scan goes on with the body that has taken B's place.
@@ -234,8 +224,7 @@ bool PAIRPASS::Planned(PAIRBODIES& bodies)
 // another's velocity has been given in it.
 void PAIRPASS::Prepare(int count)
 {
-    MakeRoom(velocities, count);
-    velocities.resize(count);
+    if (velocities.size() < static_cast<std::size_t>(count)) velocities.resize(count);
     if (givenSize < count || ++pass == 0) {
         const int size = std::max(count, 2 * givenSize);
         given.reset(new std::atomic<unsigned>[size]());
@@ -274,25 +263,27 @@ VECTOR2 PAIRPASS::TurnOf(const PAIRBODIES& bodies, int body, long long& fell) co
 }
 
 // The velocity that a body has in the turn that absorbs it: its own from before the pass, or,
-// where its turn came first, the one that turn gave it.
+// where its turn came first, the one that turn gives it.
 VECTOR2 PAIRPASS::VelocityAt(const PAIRBODIES& bodies, int body, int turn) const
 {
     if (body > turn) return bodies.GetVelocity(body);
-    if (given[body].load(std::memory_order_acquire) == pass) return velocities[body];
-    long long uncounted = 0;
-    return TurnOf(bodies, body, uncounted);
+    while (given[body].load(std::memory_order_acquire) != pass) std::this_thread::yield();
+    return velocities[body];
 }
 
 // The bodies that no turn absorbed, in their order, with the masses and velocities of their turns.
 void PAIRPASS::KeepSurvivors(PAIRBODIES& bodies) const
 {
     const int count = bodies.Count();
-    int kept = 0;
-    for (int body = 0; body < count; ++body) {
-        if (plan.AbsorberOf(body) != MERGEPLAN::Never) continue;
-        bodies.Keep(kept++, body, plan.After(bodies.Arrays(), body).mass, velocities[body]);
+    if (plan.AbsorbingTurns() == 0) {
+        for (int body = 0; body < count; ++body) bodies.SetVelocity(body, velocities[body]);
+        return;
     }
-    bodies.Shrink(kept);
+    int kept = 0;
+    for (int body = 0; body < count; ++body)
+        if (plan.AbsorberOf(body) == MERGEPLAN::Never)
+            bodies.Keep(kept++, body, plan.After(bodies.Arrays(), body), velocities[body]);
+    bodies.Reset(kept);
 }
 
 // How many bodies make one task when each costs this many pair evaluations.

@@ -20,7 +20,8 @@ class PAIRBODIES {
 public:
     static constexpr int Padding = ArrayPadding;
 
-    // Room for `count` bodies, to be given by Set, each at the index it has in the system.
+    // Room for `count` bodies, to be given by Set, each at the index it has in the system; the
+    // bodies there before keep their values.
     void Reset(int count);
     // Memory for `count` bodies, so that a Reset for as many allocates nothing.
     void Reserve(int count);
@@ -37,10 +38,9 @@ public:
     // The body at `survivor` absorbs the one at `absorbed`, which leaves; the bodies after it move
     // up one place. Returns the survivor's index after the move.
     int Absorb(int survivor, int absorbed);
-    // The body at `from` moves to `to`, no later place, with this mass and velocity; then Shrink
-    // leaves the first `count` bodies.
-    void Keep(int to, int from, float mass, VECTOR2 velocity);
-    void Shrink(int count);
+    // The body at `from` moves to `to`, no later place, with these mass and root and this
+    // velocity; then a Reset leaves the first bodies.
+    void Keep(int to, int from, const PAIRBODY& body, VECTOR2 velocity);
 
 private:
     std::vector<float> x;
@@ -106,7 +106,7 @@ public:
     // evaluations one thread takes on at a time at least: a system too small for two such tasks
     // runs on the calling thread alone.
     void SetParallelism(int threads, int pairsPerTask = DefaultPairsPerTask);
-    static constexpr int DefaultPairsPerTask = 2048;
+    static constexpr int DefaultPairsPerTask = 8192;
     // A kernel this processor runs; false, and the kernel unchanged, for one it does not.
     bool SetKernel(PAIRKERNEL kernel);
     PAIRKERNEL GetKernel() const;

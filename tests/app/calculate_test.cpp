@@ -370,17 +370,8 @@ TEST_F(Commands, FollowWithTheMouseAtRestHoldsTheView)
 // and the view stands still once the mouse rests.
 TEST_F(Commands, FollowSteersAlikeWhereverWarpsLand)
 {
-    const struct {
-        const char* name;
-        std::function<fakesdl::MouseState(int, int)> landing;
-    } models[] = {
-        {"warps land", nullptr},
-        {"2560 x 1440", fakesdl::ScaledLanding(2560, 1440, false)},
-        {"3840 x 2160", fakesdl::ScaledLanding(3840, 2160, true)},
-        {"no warp lands", fakesdl::Unmoved},
-    };
     std::vector<float> first;
-    for (const auto& model : models) {
+    for (const auto& model : fakesdl::Landings()) {
         SCOPED_TRACE(model.name);
         TearDown();
         SetUp();
@@ -419,6 +410,80 @@ TEST_F(Commands, FollowSteersAlikeWhereverWarpsLand)
         Steps(1);
         EXPECT_FALSE(fakesdl::FollowsRelativeMotion());
         EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), shown);
+    }
+}
+
+// With F held, the view travels half as far as the mouse moves, however the motion comes: the
+// camera closes half of its gap to the smoothed pointer's offset from the centre on every step,
+// and those offsets add up to the mouse's motion. The program tests compare the real program's
+// travel with this. A stream of small moves, as from a mouse: between two steps, or while a
+// step's warp lands, before the look at where it landed.
+TEST_F(Commands, FollowCarriesTheViewHalfAsFarAsTheMouseMoves)
+{
+    for (const bool whileWarping : {false, true}) {
+        SCOPED_TRACE(whileWarping ? "moves while warps land" : "moves between steps");
+        TearDown();
+        SetUp();
+        Settle();
+        Press(SDLK_f);
+        Steps(1);
+        float x0, y0;
+        Camera.GetPosition(x0, y0);
+        bool moving = false;
+        fakesdl::warpLanding = [&](int x, int y) {
+            const fakesdl::MouseState landed{x + (moving ? 4 : 0), y, 0};
+            moving = false;
+            return landed;
+        };
+        for (int move = 0; move < 150; ++move) {
+            // Every other move comes while the warp lands that the move before it calls for.
+            if (whileWarping && move % 2 == 1)
+                moving = true;
+            else
+                fakesdl::mouse.x += 4;
+            Steps(7);
+        }
+        Steps(3000);
+        float x, y;
+        Camera.GetPosition(x, y);
+        // Within a hundredth: the smoothed pointer creeps by float rounding.
+        EXPECT_NEAR(x - x0, 600 / 2, 3);
+        EXPECT_EQ(y, y0);
+        Lift(SDLK_f);
+    }
+}
+
+// Once the mouse rests, the smoothed pointer comes to the centre itself and the view stops, where
+// the float would leave the smoothed pointer a fraction of a pixel off the centre, steering the
+// view on for good: up to about twenty calculations per frame, where the rest of its way would
+// carry the view less than half a pixel.
+TEST_F(Commands, FollowAtRestAfterAMoveStopsTheView)
+{
+    for (const int calculations : {5, 10, 18}) {
+        SCOPED_TRACE(::testing::Message() << calculations << " calculations per frame");
+        TearDown();
+        SetUp();
+        Settle();
+        cpf = calculations + 0.5f;
+        CPF = calculations;
+        Press(SDLK_f);
+        Steps(1);
+        for (int move = 0; move < 20; ++move) {
+            fakesdl::mouse.x += 4;
+            fakesdl::mouse.y -= 3;
+            Steps(7);
+        }
+        Steps(400 * calculations);
+        EXPECT_EQ(mouse_x, 512.0f);
+        EXPECT_EQ(mouse_y, 384.0f);
+        float x0, y0;
+        Camera.GetPosition(x0, y0);
+        Steps(10 * calculations);
+        float x, y;
+        Camera.GetPosition(x, y);
+        EXPECT_EQ(x, x0);
+        EXPECT_EQ(y, y0);
+        Lift(SDLK_f);
     }
 }
 

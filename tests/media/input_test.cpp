@@ -96,9 +96,10 @@ TEST_F(Mouse, WarpPutsThePointerWhereTheNextUpdateReadsIt)
     EXPECT_TRUE(mouse(Site, 7, 1));
 }
 
-// Every warp looks where it landed and corrects a miss, so that it lands on the point itself on
-// every screen that sdl12-compat scales to: a plain warp to (512, 384) lands at (193, 273) on
-// 1920 x 1080. The warp that landed is kept: the warps after it land at once.
+// The first warp looks where it landed and corrects a miss until it lands on the point itself,
+// on every screen that sdl12-compat scales to: a plain warp to (512, 384) lands at (193, 273) on
+// 1920 x 1080. The warp that landed is kept: after the mouse has moved, one warp brings it back,
+// and with the pointer there already, none is made.
 TEST_F(Mouse, WarpLandsOnThePointWhereWarpsLandElsewhere)
 {
     const struct {
@@ -127,6 +128,7 @@ TEST_F(Mouse, WarpLandsOnThePointWhereWarpsLandElsewhere)
             }
             return landed;
         };
+        fakesdl::mouse = {900, 100, 0};
         VelkornMouse mouse;
         for (int warp = 0; warp < 4; ++warp) {
             const int before = fakesdl::warps;
@@ -134,22 +136,27 @@ TEST_F(Mouse, WarpLandsOnThePointWhereWarpsLandElsewhere)
             mouse.Update(Site, 2);
             EXPECT_EQ(mouse.GetX(Site, 3), 512) << "warp " << warp;
             EXPECT_EQ(mouse.GetY(Site, 4), 384) << "warp " << warp;
-            if (warp > 0) {
-                EXPECT_EQ(fakesdl::warps - before, 1) << "warp " << warp;
-            }
+            EXPECT_LE(fakesdl::warps - before, warp == 0 ? 12 : 1) << "warp " << warp;
+            fakesdl::mouse.x += 5 * warp;
+            fakesdl::mouse.y -= 3;
         }
+        const int before = fakesdl::warps;
+        mouse.Warp(Site, 5, 512, 384);
+        mouse.Warp(Site, 5, 512, 384);
+        EXPECT_EQ(fakesdl::warps - before, 1);
         EXPECT_FALSE(fakesdl::FollowsRelativeMotion());
         // Another point is learned afresh.
-        mouse.Warp(Site, 5, 101, 700);
-        mouse.Update(Site, 6);
-        EXPECT_EQ(mouse.GetX(Site, 7), 101);
-        EXPECT_EQ(mouse.GetY(Site, 8), 700);
+        mouse.Warp(Site, 6, 101, 700);
+        mouse.Update(Site, 7);
+        EXPECT_EQ(mouse.GetX(Site, 8), 101);
+        EXPECT_EQ(mouse.GetY(Site, 9), 700);
         EXPECT_FALSE(fakesdl::FollowsRelativeMotion());
     }
 }
 
-// The kept warp misses once the screen's scaling changes, or once the mouse moves between a warp
-// and the look at where it landed: the next warp lands on the point all the same.
+// The kept warp misses once the screen's scaling changes: with the pointer lying still where it
+// lands, the next steps' warps find that the miss repeats and land on the point again, at most
+// two warps a step, and none once it is there.
 TEST_F(Mouse, KeptWarpThatMissesIsLearnedAnew)
 {
     VelkornMouse mouse;
@@ -158,21 +165,70 @@ TEST_F(Mouse, KeptWarpThatMissesIsLearnedAnew)
     for (const auto& change :
          {fakesdl::ScaledLanding(3840, 2160, true), fakesdl::ScaledLanding(2560, 1440, false)}) {
         fakesdl::warpLanding = change;
-        mouse.Warp(Site, 2, 512, 384);
-        mouse.Update(Site, 3);
-        EXPECT_EQ(mouse.GetX(Site, 4), 512);
-        EXPECT_EQ(mouse.GetY(Site, 5), 384);
+        fakesdl::mouse.x += 3;
+        int steps = 0;
+        for (; steps < 8; ++steps) {
+            mouse.Update(Site, 2);
+            if (mouse.GetX(Site, 3) == 512 && mouse.GetY(Site, 4) == 384) break;
+            const int before = fakesdl::warps;
+            mouse.Warp(Site, 5, 512, 384);
+            EXPECT_LE(fakesdl::warps - before, 2) << "step " << steps;
+        }
+        EXPECT_LT(steps, 8) << "the warps never landed on the point again";
+        const int before = fakesdl::warps;
+        mouse.Warp(Site, 6, 512, 384);
+        EXPECT_EQ(fakesdl::warps, before);
     }
-    int looks = 0;
-    fakesdl::onMouseRead = [&] {
-        if (++looks == 1) fakesdl::mouse.x += 9;
-    };
-    mouse.Warp(Site, 6, 512, 384);
-    fakesdl::onMouseRead = nullptr;
-    mouse.Update(Site, 7);
-    EXPECT_EQ(mouse.GetX(Site, 8), 512);
-    EXPECT_EQ(mouse.GetY(Site, 9), 384);
     EXPECT_FALSE(fakesdl::FollowsRelativeMotion());
+}
+
+// The mouse that moves while a warp lands moves the pointer away from where the warp put it: the
+// warp leaves it there, and the next step reads it, as it reads the motion between two steps.
+// Every pixel of motion reaches a reading, whether warps land where asked, where sdl12-compat
+// places them on a large screen, or nowhere (where SDL follows relative motion instead).
+TEST_F(Mouse, MotionWhileAWarpLandsIsKeptForTheNextReading)
+{
+    for (const auto& model : fakesdl::Landings()) {
+        SCOPED_TRACE(model.name);
+        fakesdl::Reset();
+        SDL_ShowCursor(SDL_ENABLE);
+        fakesdl::warpLanding = model.landing;
+        fakesdl::mouse = {700, 200, 0};
+        VelkornMouse mouse;
+        mouse.Warp(Site, 1, 512, 384);
+        // The motion that comes while the step's warp lands, before the look at where it landed.
+        fakesdl::MouseState during;
+        int warpsBefore = 0;
+        fakesdl::onMouseRead = [&] {
+            if (fakesdl::warps == warpsBefore) return;
+            fakesdl::mouse.x += during.x;
+            fakesdl::mouse.y += during.y;
+            during = {};
+        };
+        int movedX = 0, movedY = 0, readX = 0, readY = 0;
+        for (int step = 0; step < 60; ++step) {
+            if (step < 40) {
+                fakesdl::mouse.x += 4;
+                fakesdl::mouse.y += step % 3 - 1;
+                movedX += 4;
+                movedY += step % 3 - 1;
+                if (step % 2 == 0) during = {3, step % 4 - 2};
+                movedX += during.x;
+                movedY += during.y;
+            }
+            warpsBefore = fakesdl::warps;
+            mouse.Update(Site, 2);
+            readX += mouse.GetX(Site, 3) - 512;
+            readY += mouse.GetY(Site, 4) - 384;
+            mouse.Warp(Site, 5, 512, 384);
+            EXPECT_LE(fakesdl::warps - warpsBefore, 1) << "step " << step;
+        }
+        EXPECT_EQ(readX, movedX);
+        EXPECT_EQ(readY, movedY);
+        fakesdl::onMouseRead = nullptr;
+        mouse.LetGo(Site, 6);
+    }
+    SDL_ShowCursor(SDL_ENABLE);
 }
 
 // Where no warp moves the pointer, as on Wayland, a warp tries a few times and then hides the
@@ -192,7 +248,7 @@ TEST_F(Mouse, WhereNoWarpLandsTheMouseFollowsRelativeMotionUntilLetGo)
         for (int hold = 0; hold < 2; ++hold) {
             const int before = fakesdl::warps;
             mouse.Warp(Site, 1, 512, 384);
-            EXPECT_LE(fakesdl::warps - before, 10) << "the tries are bounded";
+            EXPECT_LE(fakesdl::warps - before, 13) << "the tries are bounded";
             EXPECT_TRUE(fakesdl::FollowsRelativeMotion());
             mouse.Update(Site, 2);
             EXPECT_EQ(mouse.GetX(Site, 3), 512);

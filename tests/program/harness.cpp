@@ -382,9 +382,27 @@ void XServer::Release(const std::string& key)
     LetGo("key " + key);
 }
 
+void XServer::Tap(const std::string& key, std::chrono::milliseconds hold) const
+{
+    const std::string seconds = std::to_string(std::chrono::duration<double>(hold).count());
+    Xdotool({"keydown", key, "sleep", seconds, "keyup", key});
+}
+
 void XServer::MoveMouse(int x, int y) const
 {
     Xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+}
+
+void XServer::MoveMouseBy(int dx, int dy, int times, std::chrono::milliseconds apart) const
+{
+    const std::string seconds = std::to_string(std::chrono::duration<double>(apart).count());
+    std::vector<std::string> args;
+    for (int move = 0; move < times; ++move) {
+        if (move > 0) args.insert(args.end(), {"sleep", seconds});
+        args.insert(args.end(),
+                    {"mousemove_relative", "--", std::to_string(dx), std::to_string(dy)});
+    }
+    Xdotool(args);
 }
 
 void XServer::HoldButton(int button)

@@ -107,7 +107,12 @@ public:
     // server goes, since the X server lets go of them when their client leaves.
     void Hold(const std::string& key);
     void Release(const std::string& key);
+    // Presses the key and lets it go again after `hold`, in one run of xdotool.
+    void Tap(const std::string& key, std::chrono::milliseconds hold) const;
     void MoveMouse(int x, int y) const;
+    // Moves the pointer by (dx, dy) that many times, each move the time apart from the one before,
+    // in one run of xdotool: the small motions of a mouse.
+    void MoveMouseBy(int dx, int dy, int times, std::chrono::milliseconds apart) const;
     void HoldButton(int button);
     void ReleaseButton(int button);
     // Clicks the button at each point in turn, in one run of xdotool: the pointer moves to the

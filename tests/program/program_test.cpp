@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -381,6 +382,56 @@ TEST_F(Session, FollowHidesThePointerAndMovesTheViewAndResetBringsItBack)
     const Area back = StarBox(512, 384);
     EXPECT_NEAR(back.x, before.x, 4);
     EXPECT_NEAR(back.y, before.y, 4);
+}
+
+// With F held, a stream of small moves of the mouse carries the view half as far as the mouse
+// moves, as far as warping the pointer back on every step carries it where every move reaches a
+// step's reading (Commands.FollowCarriesTheViewHalfAsFarAsTheMouseMoves in the application's
+// tests runs the same input in-process): no move is lost, whether it comes between two steps or
+// while a warp lands, which takes a round trip to the X server. At ten calculations per frame and
+// a few more the steps take much of the program's time beside the frames, and the view comes to
+// rest exactly (Commands.FollowAtRestAfterAMoveStopsTheView).
+TEST_F(Session, FollowCarriesTheViewHalfAsFarAsAStreamOfSmallMoves)
+{
+    const int moves = 150, by = 4;
+    // In short taps of S: held, S raises the calculations by a quarter a frame, and a program
+    // that draws quickly draws hundreds of frames between two looks at the overlay.
+    long calculations = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            calculations = CalculationsPerFrameShown(x.Screenshot());
+            if (calculations >= 10) return true;
+            x.Tap("s", 1ms);
+            return false;
+        },
+        60s))
+        << "the calculations per frame did not rise to 10";
+    Point(1000, 740);
+    x.Hold("f");
+    // The pointer image is gone from the corner once the program has seen F.
+    ASSERT_TRUE(WaitFor([&] {
+        return LitBox(x.Screenshot(), {700, 600, 324, 168}, 100).w == 0;
+    })) << "F did not hide the pointer image";
+    const std::optional<long> before = CameraXShown(x.Screenshot());
+    ASSERT_TRUE(before) << "no camera line";
+    x.MoveMouseBy(by, 0, moves, 10ms);
+    // Then at rest: the smoothed pointer has settled back at the centre, and the view stands
+    // for a few frames (which come a few times a second under an emulator).
+    std::optional<long> moved, later;
+    const bool rested = WaitFor([&] {
+        moved = CameraXShown(x.Screenshot());
+        std::this_thread::sleep_for(Emulated ? 1500ms : 500ms);
+        later = CameraXShown(x.Screenshot());
+        return moved && later && *later == *moved;
+    });
+    x.Release("f");
+    ASSERT_TRUE(rested) << "the view did not come to rest at " << calculations
+                        << " calculations per frame: the camera went from "
+                        << (moved ? std::to_string(*moved) : "?") << " to "
+                        << (later ? std::to_string(*later) : "?");
+    const double travel = *later - *before, expected = moves * by / 2.0;
+    EXPECT_NEAR(travel, expected, expected / 10) << "the view travelled " << travel << " pixels at "
+                                                 << calculations << " calculations per frame";
 }
 
 TEST_F(Session, ZoomStopsAtItsClampsAndTheProgramRunsOnAtZero)

@@ -152,6 +152,15 @@ long CalculationsPerFrameShown(const Image& screen)
     return ReadNumber(screen, 14, "Calculations per frame: ");
 }
 
+std::optional<long> CameraXShown(const Image& screen)
+{
+    const long left = ReadNumber(screen, 12, "Camera: -", ",");
+    if (left >= 0) return -left;
+    const long right = ReadNumber(screen, 12, "Camera: ", ",");
+    if (right >= 0) return right;
+    return std::nullopt;
+}
+
 int Mismatches(const Image& a, const Image& b, const Area& area, int tolerance)
 {
     int count = 0;

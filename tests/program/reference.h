@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "harness.h"
@@ -42,6 +43,9 @@ long ReadNumber(const Image& screen, int line, const std::string& prefix,
 // -1 when the line cannot be read.
 long StarsShown(const Image& screen);
 long CalculationsPerFrameShown(const Image& screen);
+// The view's horizontal position, as the overlay's camera line (line 12) shows it; nothing when
+// the line cannot be read.
+std::optional<long> CameraXShown(const Image& screen);
 
 // Pixels of the area in which the two images differ by more than the tolerance in a channel.
 // The program's 16-bit screen reaches X's 8 bits a channel as the SDL implementation expands it:

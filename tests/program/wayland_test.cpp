@@ -222,17 +222,6 @@ std::vector<std::string> OnWayland(std::vector<std::string> environment)
     return environment;
 }
 
-// The view's horizontal position, as the overlay's camera line shows it; nothing when the line
-// cannot be read.
-std::optional<long> CameraX(const Image& screen)
-{
-    const long left = ReadNumber(screen, 12, "Camera: -", ",");
-    if (left >= 0) return -left;
-    const long right = ReadNumber(screen, 12, "Camera: ", ",");
-    if (right >= 0) return right;
-    return std::nullopt;
-}
-
 }  // namespace
 
 TEST(Wayland, ShowsTheOverlayAndEndsOnAStopSignal)
@@ -283,7 +272,7 @@ TEST(Wayland, FollowSteersWithTheMouseAndRestsWithIt)
     for (int move = 0; move < 10; ++move) sway.Send("move 20 0");
     std::optional<long> x;
     EXPECT_TRUE(WaitFor([&] {
-        x = CameraX(sway.Screenshot());
+        x = CameraXShown(sway.Screenshot());
         return x && *x > -512 + 50;
     })) << "the view did not follow the mouse to the right; the camera is at "
         << (x ? std::to_string(*x) : "?");
@@ -293,9 +282,9 @@ TEST(Wayland, FollowSteersWithTheMouseAndRestsWithIt)
     // take it away by thousands.
     std::optional<long> later;
     EXPECT_TRUE(WaitFor([&] {
-        x = CameraX(sway.Screenshot());
+        x = CameraXShown(sway.Screenshot());
         std::this_thread::sleep_for(1s);
-        later = CameraX(sway.Screenshot());
+        later = CameraXShown(sway.Screenshot());
         return x && later && std::abs(*later - *x) <= 1;
     })) << "the view did not come to rest: the camera went from "
         << (x ? std::to_string(*x) : "?") << " to " << (later ? std::to_string(*later) : "?");

@@ -80,6 +80,16 @@ std::function<MouseState(int, int)> ScaledLanding(int width, int height, bool ro
     };
 }
 
+std::vector<Landing> Landings()
+{
+    return {
+        {"warps land", nullptr},
+        {"2560 x 1440", ScaledLanding(2560, 1440, false)},
+        {"3840 x 2160", ScaledLanding(3840, 2160, true)},
+        {"no warp lands", Unmoved},
+    };
+}
+
 void SetKey(SDLKey key, bool held)
 {
     RealKeyState()[key] = held ? SDL_PRESSED : SDL_RELEASED;

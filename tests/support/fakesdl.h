@@ -8,6 +8,7 @@
 #include <SDL/SDL.h>
 
 #include <functional>
+#include <vector>
 
 namespace fakesdl {
 
@@ -47,6 +48,13 @@ MouseState Unmoved(int x, int y);
 // height between bars at the sides: it reports the pointer in the mode's pixels but places a warp
 // in the screen's, the reported pixel truncated or rounded from the screen's.
 std::function<MouseState(int x, int y)> ScaledLanding(int width, int height, bool rounded);
+// Where warps land, by name: where asked (no landing set), as sdl12-compat places them on two
+// large screens, and nowhere.
+struct Landing {
+    const char* name;
+    std::function<MouseState(int x, int y)> landing;
+};
+std::vector<Landing> Landings();
 // Makes SDL_GetKeyState answer no table.
 extern bool keyTableMissing;
 
