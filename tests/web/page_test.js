@@ -144,10 +144,9 @@ test('a star is added where the pointer is, with the number key held', async () 
   assert.ok(lit(after, 680, 480, 40, 40) > lit(before, 680, 480, 40, 40) + 200);
 });
 
-// At rest the view creeps by less than a pixel in 200 frames, as on the desktop: the smoothed
-// pointer stops within a thousandth of a pixel of the centre, where a tenth of the way to it is
-// less than half a float's step, and that last fraction steers the view by half of it a step.
-// A pointer left off the centre would take the view away by a pixel or more every frame.
+// At rest the view stands still, as on the desktop: the smoothed pointer comes back to the centre
+// and takes it once a float can no longer tell its step. A pointer left off the centre would take
+// the view away by a pixel or more every frame.
 test('F follows the mouse through the pointer lock and rests when it rests', async () => {
   await page.keyboard.down('KeyF');
   await page.waitForFunction(
@@ -167,7 +166,7 @@ test('F follows the mouse through the pointer lock and rests when it rests', asy
   await page.keyboard.up('KeyF');
   await page.waitForFunction(() => document.pointerLockElement === null, { timeout: 5000 });
   assert.ok(moved < before - 50, `the view did not follow the mouse: ${before} to ${moved}`);
-  assert.ok(Math.abs(rested - moved) <= 1, `the view did not rest: ${moved} to ${rested}`);
+  assert.strictEqual(rested, moved, `the view did not rest: ${moved} to ${rested}`);
 });
 
 test('ESC ends the program and the page says so', async () => {
