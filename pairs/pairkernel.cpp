@@ -26,8 +26,8 @@ int ReferencePullRange(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, in
     return end;
 }
 
-// Each in a source of its own: pairs/pairkernel_avx2.cpp, pairs/pairkernel_avx512.cpp and
-// pairs/pairkernel_neon.cpp.
+// Each in a source of its own: pairs/pairkernel_avx2.cpp, pairs/pairkernel_avx512.cpp,
+// pairs/pairkernel_neon.cpp and pairs/pairkernel_simd128.cpp.
 #if defined(__x86_64__)
 int PullVector(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int begin, int end,
                VECTOR2& velocity, long long& fallbacks);
@@ -36,6 +36,9 @@ int PullWide(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int begin, i
 #elif defined(__aarch64__)
 int PullNeon(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int begin, int end,
              VECTOR2& velocity, long long& fallbacks);
+#elif defined(__wasm__)
+int PullSimd128(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, int begin, int end,
+                VECTOR2& velocity, long long& fallbacks);
 #endif
 
 bool Supported(PAIRKERNEL kernel)
@@ -55,6 +58,11 @@ bool Supported(PAIRKERNEL kernel)
         // Every arm64 processor that Linux runs on has it, but it is the processor's to say.
         case PAIRKERNEL::Neon:
             return (getauxval(AT_HWCAP) & HWCAP_ASIMD) != 0;
+#elif defined(__wasm__)
+        // A WebAssembly module with SIMD in it runs only where the engine has SIMD: there is no
+        // asking at run time, and an engine without it does not start the program at all.
+        case PAIRKERNEL::Simd128:
+            return true;
 #endif
         default:
             return false;
@@ -72,6 +80,8 @@ const char* NameOf(PAIRKERNEL kernel)
             return "wide";
         case PAIRKERNEL::Neon:
             return "neon";
+        case PAIRKERNEL::Simd128:
+            return "simd128";
     }
     return "";
 }
@@ -87,6 +97,8 @@ const char* RequirementOf(PAIRKERNEL kernel)
             return "AVX-512 (F, VL and DQ)";
         case PAIRKERNEL::Neon:
             return "the Advanced SIMD of arm64";
+        case PAIRKERNEL::Simd128:
+            return "WebAssembly's SIMD";
     }
     return "";
 }
@@ -110,6 +122,9 @@ PULLRANGE PullRange(PAIRKERNEL kernel)
 #elif defined(__aarch64__)
         case PAIRKERNEL::Neon:
             return PullNeon;
+#elif defined(__wasm__)
+        case PAIRKERNEL::Simd128:
+            return PullSimd128;
 #endif
         default:
             return PullScalar;

@@ -7,18 +7,20 @@
 // How the pulls are evaluated: every kernel gives the straightforward evaluation's bits. The
 // scalar kernel runs on every processor; on x86-64 the vector kernel takes four pairs at a time
 // with AVX2, the wide one eight with AVX-512; on arm64 the neon kernel takes two with Advanced
-// SIMD.
-enum class PAIRKERNEL { Scalar, Vector, Wide, Neon };
+// SIMD; in WebAssembly the simd128 kernel takes two with its SIMD.
+enum class PAIRKERNEL { Scalar, Vector, Wide, Neon, Simd128 };
 
 // Every kernel of every build, for their names.
 constexpr PAIRKERNEL AllKernels[] = {PAIRKERNEL::Scalar, PAIRKERNEL::Vector, PAIRKERNEL::Wide,
-                                     PAIRKERNEL::Neon};
+                                     PAIRKERNEL::Neon, PAIRKERNEL::Simd128};
 
 // The kernels of this build's processors, the slower before the faster.
 #if defined(__x86_64__)
 constexpr PAIRKERNEL Kernels[] = {PAIRKERNEL::Scalar, PAIRKERNEL::Vector, PAIRKERNEL::Wide};
 #elif defined(__aarch64__)
 constexpr PAIRKERNEL Kernels[] = {PAIRKERNEL::Scalar, PAIRKERNEL::Neon};
+#elif defined(__wasm__)
+constexpr PAIRKERNEL Kernels[] = {PAIRKERNEL::Scalar, PAIRKERNEL::Simd128};
 #else
 constexpr PAIRKERNEL Kernels[] = {PAIRKERNEL::Scalar};
 #endif
@@ -38,7 +40,7 @@ int ReferencePullRange(const PAIRARRAYS& bodies, const PAIRBODY& a, int self, in
                        VECTOR2& velocity, long long& fallbacks);
 
 bool Supported(PAIRKERNEL kernel);
-// "scalar", "vector", "wide" or "neon".
+// "scalar", "vector", "wide", "neon" or "simd128".
 const char* NameOf(PAIRKERNEL kernel);
 // What the kernel needs of the processor beyond what every processor of its kind has, such as
 // "AVX2 and FMA"; empty for the scalar kernel.

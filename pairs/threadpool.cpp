@@ -63,10 +63,15 @@ int RangesOf(int count, int grain)
 // has: workers beyond them would only take turns on the same processors.
 int THREADPOOL::Cores()
 {
+#if defined(__EMSCRIPTEN__)
+    // A browser's or Node.js's workers have no affinity: as many as the processors it reports.
+    return std::max(1u, std::thread::hardware_concurrency());
+#else
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
         return std::max(1, CPU_COUNT(&allowed));
     return std::max(1u, std::thread::hardware_concurrency());
+#endif
 }
 
 THREADPOOL::THREADPOOL(int threads) : threads(std::max(1, threads)) {}

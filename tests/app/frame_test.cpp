@@ -1,5 +1,7 @@
-// The bits of a whole frame, on every SDL 1.2: stars of three sizes, their tracks, the overlay and
-// the pointer image, against the committed screen (tests/app/golden/frame.png).
+// The bits of whole frames, on every SDL 1.2, against committed screens: stars of three sizes,
+// their tracks, the overlay and the pointer image (tests/app/golden/frame.png); and the screen
+// once the view has come to rest after the start (start.png), which the browser's page shows
+// too (tests/web/page_test.js).
 
 #include <gtest/gtest.h>
 #include <SDL/SDL_image.h>
@@ -18,6 +20,7 @@
 namespace {
 
 const char* const GoldenFrame = "tests/app/golden/frame.png";
+const char* const GoldenStart = "tests/app/golden/start.png";
 
 // A 16-bit screen value of the program's mode (5 bits of red, 6 of green, 5 of blue) and its
 // channels with their bits repeated to fill 8, which gives the value back exactly.
@@ -109,6 +112,36 @@ std::vector<bool> CoveredByTheFont(const std::string& text)
 
 const int GlyphEdgeSteps = 2;
 
+// The screen, with the overlay's text on it, against the committed one: every pixel the same but
+// the glyphs' edges, which may come out a step or two otherwise (CoveredByTheFont). With
+// DROVNA_WRITE_GOLDEN set, writes the committed one instead.
+void ExpectGolden(const std::vector<Uint16>& frame, const char* path, const std::string& text)
+{
+    if (std::getenv("DROVNA_WRITE_GOLDEN") != nullptr) {
+        WriteGolden(frame, RepositoryFile(path));
+        GTEST_SKIP() << "wrote " << path;
+    }
+    const std::vector<Uint16> golden = ReadGolden(RepositoryFile(path));
+    ASSERT_EQ(golden.size(), frame.size()) << path;
+    const std::vector<bool> covered = CoveredByTheFont(std::string(OverlayControls) + text);
+    int exact = 0, blends = 0;
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        if (frame[i] == golden[i]) continue;
+        const Channels a = Split(frame[i]), b = Split(golden[i]);
+        const int steps = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        if (covered[i] && steps <= GlyphEdgeSteps) {
+            ++blends;
+            continue;
+        }
+        if (++exact <= 10)
+            ADD_FAILURE() << "(" << i % 1024 << ", " << i / 1024 << ") holds " << std::hex
+                          << frame[i] << " for " << golden[i];
+    }
+    EXPECT_EQ(exact, 0) << "pixels that differ, of which only the first are named";
+    std::printf("%d pixels of the glyphs come out otherwise (%s)\n", blends,
+                SdlCompat() ? "sdl12-compat" : "classic SDL");
+}
+
 }  // namespace
 
 using FramePixels = AppTest;
@@ -130,31 +163,16 @@ TEST_F(FramePixels, AreTheCommittedOnes)
     Steps(6);
     Draw();
     Lift(SDLK_c);
-    const std::vector<Uint16> frame = Screen();
+    ExpectGolden(Screen(), GoldenFrame,
+                 "Camera: -512, -384, 1\nObject usage: 3\nCalculations per frame: 5\n");
+}
 
-    if (std::getenv("DROVNA_WRITE_GOLDEN") != nullptr) {
-        WriteGolden(frame, RepositoryFile(GoldenFrame));
-        GTEST_SKIP() << "wrote " << GoldenFrame;
-    }
-    const std::vector<Uint16> golden = ReadGolden(RepositoryFile(GoldenFrame));
-    ASSERT_EQ(golden.size(), frame.size()) << GoldenFrame;
-    const std::vector<bool> covered =
-        CoveredByTheFont(std::string(OverlayControls) +
-                         "Camera: -512, -384, 1\nObject usage: 3\nCalculations per frame: 5\n");
-    int exact = 0, blends = 0;
-    for (std::size_t i = 0; i < frame.size(); ++i) {
-        if (frame[i] == golden[i]) continue;
-        const Channels a = Split(frame[i]), b = Split(golden[i]);
-        const int steps = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-        if (covered[i] && steps <= GlyphEdgeSteps) {
-            ++blends;
-            continue;
-        }
-        if (++exact <= 10)
-            ADD_FAILURE() << "(" << i % 1024 << ", " << i / 1024 << ") holds " << std::hex
-                          << frame[i] << " for " << golden[i];
-    }
-    EXPECT_EQ(exact, 0) << "pixels that differ, of which only the first are named";
-    std::printf("%d pixels of the glyphs come out otherwise (%s)\n", blends,
-                SdlCompat() ? "sdl12-compat" : "classic SDL");
+// The pointer never moved from the origin: the pointer image at the top-left corner, over the
+// overlay, over an empty sky.
+TEST_F(FramePixels, AtRestAfterTheStartAreTheCommittedOnes)
+{
+    Settle();
+    Draw();
+    ExpectGolden(Screen(), GoldenStart,
+                 "Camera: -512, -384, 1\nObject usage: 0\nCalculations per frame: 5\n");
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "app/stopsignals.h"
 #include "app_fixture.h"
 #include "expect_error.h"
+#include "interpose.h"
 #include "platform/entry.h"
 #include "program.h"
 #include "repository.h"
@@ -50,23 +50,29 @@ std::vector<VideoMode> videoModes;
 // Called as each frame is presented.
 std::function<void()> onFlip;
 
+#if !GTEST_HAS_DEATH_TEST
+// A test that ends a process needs one of its own, which WebAssembly cannot start.
+constexpr const char* NoDeathTests = "no process of its own for the test to end here";
+#endif
+
 }  // namespace
 
-extern "C" int SDL_Flip(SDL_Surface* screen)
+DECLARE_ORIGINAL(SDL_Flip);
+DECLARE_ORIGINAL(SDL_SetVideoMode);
+
+extern "C" int INTERPOSED(SDL_Flip)(SDL_Surface* screen)
 {
     // Setting the video mode flips the cleared screen once, before any step.
     if (steps > 0) frames.push_back({steps, CPF});
     if (steps > 0 && onFlip) onFlip();
-    using Flip = int (*)(SDL_Surface*);
-    static const auto real = reinterpret_cast<Flip>(dlsym(RTLD_NEXT, "SDL_Flip"));
+    static const auto real = ORIGINAL(SDL_Flip);
     return real(screen);
 }
 
-extern "C" SDL_Surface* SDL_SetVideoMode(int width, int height, int depth, Uint32 flags)
+extern "C" SDL_Surface* INTERPOSED(SDL_SetVideoMode)(int width, int height, int depth, Uint32 flags)
 {
     videoModes.push_back({width, height, depth, flags});
-    using SetVideoMode = SDL_Surface* (*)(int, int, int, Uint32);
-    static const auto real = reinterpret_cast<SetVideoMode>(dlsym(RTLD_NEXT, "SDL_SetVideoMode"));
+    static const auto real = ORIGINAL(SDL_SetVideoMode);
     return real(width, height, depth, flags);
 }
 
@@ -75,6 +81,9 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
+        if (!fakesdl::SdlReadsToldApart)
+            GTEST_SKIP() << "the steps are counted by the program's reads of the mouse, which "
+                            "SDL's own reads at start-up join here";
         frames.clear();
         steps = 0;
         videoModes.clear();
@@ -159,6 +168,7 @@ TEST_F(MainLoop, FrameRunsTheNumberOfStepsThatItsStepsSet)
 // in a child process of its own, which keeps the signal it caught.
 TEST_F(MainLoop, StopSignalEndsTheLoopAfterTheStepInProgressWithItsStatus)
 {
+#if GTEST_HAS_DEATH_TEST
     const struct {
         const char* name;
         int signal;
@@ -197,6 +207,9 @@ TEST_F(MainLoop, StopSignalEndsTheLoopAfterTheStepInProgressWithItsStatus)
                 },
                 ::testing::ExitedWithCode(stop.status), "");
         }
+#else
+    GTEST_SKIP() << NoDeathTests;
+#endif
 }
 
 // Memory that runs out where nothing can go on without it, in a step or in a frame, ends the
@@ -204,6 +217,7 @@ TEST_F(MainLoop, StopSignalEndsTheLoopAfterTheStepInProgressWithItsStatus)
 // in a child process of its own, which keeps what the failure left.
 TEST_F(MainLoop, AllocationFailingUnhandledEndsInTheReport)
 {
+#if GTEST_HAS_DEATH_TEST
     const int line = SourceLine("app/main.cpp", "\"Out of memory\"");
     ASSERT_GT(line, 0);
     const std::string report = Report("app/main.cpp", line, "Out of memory");
@@ -221,6 +235,9 @@ TEST_F(MainLoop, AllocationFailingUnhandledEndsInTheReport)
             },
             ::testing::ExitedWithCode(1), ::testing::Eq(report));
     }
+#else
+    GTEST_SKIP() << NoDeathTests;
+#endif
 }
 
 // The font is loaded first, so that is the image a report names when both are missing.
@@ -237,6 +254,7 @@ TEST_F(AppTest, FontIsLoadedBeforeThePointerImage)
 // The same signal again ends the process at once, as when a frame does not end.
 TEST(StopSignals, EachIsCaughtOnce)
 {
+#if GTEST_HAS_DEATH_TEST
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         EXPECT_EXIT(
@@ -249,4 +267,7 @@ TEST(StopSignals, EachIsCaughtOnce)
             },
             ::testing::KilledBySignal(signal), "");
     }
+#else
+    GTEST_SKIP() << NoDeathTests;
+#endif
 }

@@ -3,6 +3,7 @@
 #include "png.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -63,11 +64,18 @@ std::string Picture::Png(bool alpha) const
 
 namespace {
 
+// A name that no other file has, made with the file: tests run side by side in processes of their
+// own, whose ids do not tell them apart everywhere (under Node.js every WebAssembly program is
+// process 42).
 std::string UniquePath()
 {
-    static int count = 0;
-    return ::testing::TempDir() + "drovna-" + std::to_string(getpid()) + "-" +
-           std::to_string(++count) + ".tga";
+    std::string path = ::testing::TempDir() + "drovna-XXXXXX.tga";
+    const int file = mkstemps(path.data(), 4);
+    if (file < 0)
+        ADD_FAILURE() << "cannot make " << path;
+    else
+        close(file);
+    return path;
 }
 
 void PutShort(std::ofstream& out, int value)

@@ -30,7 +30,8 @@ void ExpectNotInitialized(Velkorn& context)
     for (auto& [name, operation] : RunningOnly()) {
         SCOPED_TRACE(name);
         ++line;
-        ExpectError([&] { operation(context, line); }, "Velkorn not initialized", Site, line);
+        ExpectError([&, &operation = operation] { operation(context, line); },
+                    "Velkorn not initialized", Site, line);
     }
 }
 

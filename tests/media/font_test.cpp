@@ -117,7 +117,7 @@ void ExpectEveryUseFails(VelkornFont& font, const std::string& message)
     for (auto& [name, operation] : NeedingAFont()) {
         SCOPED_TRACE(name);
         ++line;
-        ExpectError([&] { operation(font, line); }, message, Site, line);
+        ExpectError([&, &operation = operation] { operation(font, line); }, message, Site, line);
     }
 }
 

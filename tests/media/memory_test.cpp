@@ -69,14 +69,16 @@ void ExpectOnly(const std::vector<VelkornError>& errors, const std::set<Failure>
     }
 }
 
-// Nothing but the library may allocate while allocations fail: no spy on SDL, and the images'
-// names are as short as the program's, which a string holds without allocating.
+// Nothing but the library may allocate while allocations fail: no spy on SDL, and the tests run
+// in data/, where the images' names are short enough for a string to hold without memory of its
+// own with any standard library (10 characters with libc++ on 32-bit processors, as in
+// WebAssembly); the name that the caller hands over would take the first allocation.
 class OutOfMemory : public ScreenTest {
 protected:
     void SetUp() override
     {
         ScreenTest::SetUp();
-        ASSERT_EQ(chdir(RepositoryRoot().c_str()), 0);
+        ASSERT_EQ(chdir(RepositoryFile("data").c_str()), 0);
     }
 };
 
@@ -84,7 +86,7 @@ TEST_F(OutOfMemory, SpriteLoadEndsInItsMessages)
 {
     const auto errors = WithEachAllocationFailing([&] {
         VelkornSprite star(Site, 1, &context);
-        star.Load(Site, 2, "data/star.png");
+        star.Load(Site, 2, "star.png");
         star.SetFiltering(Site, 3, true);
         star.Scale(Site, 4, 512, 384, 0.5, 0.5);
     });
@@ -109,7 +111,7 @@ TEST_F(OutOfMemory, FontLoadEndsInItsMessages)
 {
     const auto errors = WithEachAllocationFailing([&] {
         VelkornFont font(Site, 1, &context);
-        font.Load(Site, 2, "data/font.png");
+        font.Load(Site, 2, "font.png");
         font(Site, 3) << "Object usage: " << 12 << std::endl;
         font.Print(Site, 4);
     });
@@ -127,12 +129,12 @@ protected:
         OutOfMemory::SetUp();
         for (VelkornSprite* star : {&star, &uncachedStar}) {
             star->SetVelkorn(Site, 1, &context);
-            star->Load(Site, 2, "data/star.png");
+            star->Load(Site, 2, "star.png");
             star->SetFiltering(Site, 3, true);
         }
         uncachedStar.SetCaching(Site, 4, false);
-        pointer.Load(Site, 5, "data/cursor.png");
-        for (VelkornFont* font : {&font, &untouchedFont}) font->Load(Site, 6, "data/font.png");
+        pointer.Load(Site, 5, "cursor.png");
+        for (VelkornFont* font : {&font, &untouchedFont}) font->Load(Site, 6, "font.png");
     }
 
     static void Draw(VelkornSprite& star, VelkornFont& font, VelkornSprite& pointer,

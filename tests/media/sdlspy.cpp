@@ -1,6 +1,8 @@
 #include "sdlspy.h"
 
-#include <dlfcn.h>
+#include <SDL/sge.h>
+
+#include "interpose.h"
 
 namespace sdlspy {
 
@@ -29,21 +31,15 @@ void Reset()
 
 }  // namespace sdlspy
 
-namespace {
+DECLARE_ORIGINAL(SDL_UpperBlit);
+DECLARE_ORIGINAL(sge_transform_surface);
+DECLARE_ORIGINAL(SDL_FreeSurface);
+DECLARE_ORIGINAL(SDL_Flip);
 
-template <typename Function>
-Function Real(const char* name)
+extern "C" int INTERPOSED(SDL_UpperBlit)(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst,
+                                         SDL_Rect* dstrect)
 {
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
-}  // namespace
-
-extern "C" int SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst,
-                             SDL_Rect* dstrect)
-{
-    using UpperBlit = int (*)(SDL_Surface*, SDL_Rect*, SDL_Surface*, SDL_Rect*);
-    static const auto real = Real<UpperBlit>("SDL_UpperBlit");
+    static const auto real = ORIGINAL(SDL_UpperBlit);
     if (dst != nullptr && dst == SDL_GetVideoSurface()) {
         const SDL_Rect whole = {0, 0, static_cast<Uint16>(src->w), static_cast<Uint16>(src->h)};
         const SDL_Rect to = dstrect != nullptr ? *dstrect : SDL_Rect{0, 0, 0, 0};
@@ -56,20 +52,19 @@ extern "C" int SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* d
     return real(src, srcrect, dst, dstrect);
 }
 
-extern "C" SDL_Surface* sge_transform_surface(SDL_Surface* src, Uint32 bcol, float angle,
-                                              float xscale, float yscale, Uint8 flags)
+extern "C" SDL_Surface* INTERPOSED(sge_transform_surface)(SDL_Surface* src, Uint32 bcol,
+                                                          float angle, float xscale, float yscale,
+                                                          Uint8 flags)
 {
-    using Transform = SDL_Surface* (*)(SDL_Surface*, Uint32, float, float, float, Uint8);
-    static const auto real = Real<Transform>("sge_transform_surface");
+    static const auto real = ORIGINAL(sge_transform_surface);
     sdlspy::transforms.push_back({angle, xscale, yscale, flags});
     if (sdlspy::transformFails) return nullptr;
     return real(src, bcol, angle, xscale, yscale, flags);
 }
 
-extern "C" void SDL_FreeSurface(SDL_Surface* surface)
+extern "C" void INTERPOSED(SDL_FreeSurface)(SDL_Surface* surface)
 {
-    using FreeSurface = void (*)(SDL_Surface*);
-    static const auto real = Real<FreeSurface>("SDL_FreeSurface");
+    static const auto real = ORIGINAL(SDL_FreeSurface);
     if (surface != nullptr) {
         ++sdlspy::releases;
         if (SDL_WasInit(SDL_INIT_VIDEO) == 0) ++sdlspy::releasesWhileDown;
@@ -78,10 +73,9 @@ extern "C" void SDL_FreeSurface(SDL_Surface* surface)
     real(surface);
 }
 
-extern "C" int SDL_Flip(SDL_Surface* screen)
+extern "C" int INTERPOSED(SDL_Flip)(SDL_Surface* screen)
 {
-    using Flip = int (*)(SDL_Surface*);
-    static const auto real = Real<Flip>("SDL_Flip");
+    static const auto real = ORIGINAL(SDL_Flip);
     sdlspy::flips.push_back(screen);
     return real(screen);
 }

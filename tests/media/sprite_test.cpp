@@ -56,7 +56,7 @@ void ExpectEveryDrawingFails(VelkornSprite& sprite, const std::string& message)
     for (auto& [name, operation] : Drawing()) {
         SCOPED_TRACE(name);
         ++line;
-        ExpectError([&] { operation(sprite, line); }, message, Site, line);
+        ExpectError([&, &operation = operation] { operation(sprite, line); }, message, Site, line);
     }
 }
 
@@ -377,7 +377,7 @@ TEST_F(Sprite, CutOfASizeWithoutImageFailsAndKeepsTheImage)
     for (const auto& [w, h] : sizes) {
         SCOPED_TRACE(testing::Message() << w << " x " << h);
         ++line;
-        ExpectError([&] { sprite.LoadSurface(Site, line, source.get(), 0, 0, w, h); },
+        ExpectError([&, w = w, h = h] { sprite.LoadSurface(Site, line, source.get(), 0, 0, w, h); },
                     "SDL_CreateRGBSurface", Site, line);
         EXPECT_EQ(sprite.GetWidth(Site, 3), 3);
         EXPECT_EQ(sprite.GetHeight(Site, 4), 2);

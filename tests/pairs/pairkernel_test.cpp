@@ -4,6 +4,8 @@
 #include <cpuid.h>
 #elif defined(__aarch64__)
 #include <sys/auxv.h>
+#elif defined(__wasm__)
+#include <emscripten.h>
 #endif
 
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "draws.h"
 #include "passes.h"
 #include "pairs/pairkernel.h"
 #include "pairs/pairpass.h"
@@ -48,8 +51,8 @@ long long ExpectStraightforward(PAIRKERNEL kernel, const PAIRBODIES& bodies, int
 
 float Spread(std::mt19937& random, int low, int high)
 {
-    const float magnitude = std::ldexp(std::uniform_real_distribution<float>(1, 2)(random),
-                                       std::uniform_int_distribution<int>(low, high)(random));
+    const int exponent = DrawInt(random, low, high);
+    const float magnitude = std::ldexp(DrawFloat(random, 1, 2), exponent);
     return random() % 2 ? magnitude : -magnitude;
 }
 
@@ -57,16 +60,14 @@ float Spread(std::mt19937& random, int low, int high)
 std::vector<std::pair<std::string, std::vector<Point>>> HardSets()
 {
     std::mt19937 random(7);
-    std::uniform_real_distribution<float> place(-500, 500);
+    const auto place = [&] { return DrawFloat(random, -500, 500); };
     std::vector<std::pair<std::string, std::vector<Point>>> sets;
     const auto set = [&](const std::string& name, auto make) {
         std::vector<Point> points = {{0, 0, 4}};
         for (int i = 0; i < 300; ++i) points.push_back(make(i));
         sets.push_back({name, points});
     };
-    set("random", [&](int) {
-        return Point{place(random), place(random), float(1 << random() % 10)};
-    });
+    set("random", [&](int) { return Point{place(), place(), float(1 << random() % 10)}; });
     // Bearings of exactly 0, pi / 2, pi and 3 pi / 2, and a hair off them, on both sides.
     set("on and near the axes", [&](int i) {
         const float far = Spread(random, -3, 10), hair = far * std::ldexp(1.0f, -20 - i % 30);
@@ -97,7 +98,7 @@ std::vector<std::pair<std::string, std::vector<Point>>> HardSets()
     });
     set("masses of 0, 4097, 3e5, 1e-38 and 3e38", [&](int i) {
         const float masses[] = {0, 4097, 3e5f, 1e-38f, 3e38f};
-        return Point{place(random) + 600, place(random), masses[i % 5]};
+        return Point{place() + 600, place(), masses[i % 5]};
     });
     set("at A's own point", [&](int i) { return Point{0, 0, i % 2 ? 0.0f : 1.0f}; });
     return sets;
@@ -160,10 +161,9 @@ TEST(PairKernel, StopsAtTheFirstTouchingBody)
 TEST(PairKernel, TellsContactsWithinRoundingsOfTheContactDistance)
 {
     std::mt19937 random(11);
-    std::uniform_real_distribution<double> direction(0, 6.283185307179586);
     const auto mass = [&] {
-        return std::ldexp(1.0f + float(random() % 1024) / 1024,
-                          static_cast<int>(random() % 21) - 10);
+        const int exponent = static_cast<int>(random() % 21) - 10;
+        return std::ldexp(1.0f + float(random() % 1024) / 1024, exponent);
     };
     // The contact distance in world units: half the sum of the masses' fourth roots.
     const auto root = [](float m) { return std::sqrt(std::sqrt(double(m))); };
@@ -176,7 +176,8 @@ TEST(PairKernel, TellsContactsWithinRoundingsOfTheContactDistance)
         for (int k = 0; k < 64; ++k) axis = std::nextafter(axis, 0.0f);
         for (int k = -64; k < 64; ++k, axis = std::nextafter(axis, INFINITY)) {
             points.push_back(k % 2 ? Point{axis, 0, mb} : Point{0, -axis, mb});
-            const double r = reach * (1 + k * 0x1p-24), angle = direction(random);
+            const double r = reach * (1 + k * 0x1p-24),
+                         angle = DrawDouble(random, 0, 6.283185307179586);
             points.push_back({float(r * std::sin(angle)), float(r * std::cos(angle)), mb});
         }
         const PAIRBODIES bodies = Bodies(points);
@@ -242,6 +243,20 @@ std::set<std::string> ProcessorFeatures()
     if (getauxval(AT_HWCAP) & HWCAP_ASIMD) return {"asimd"};
     return {};
 }
+#elif defined(__wasm__)
+// WebAssembly's SIMD, as the engine that runs the program tells: whether it takes a module of
+// one function that makes a 128-bit vector, (module (func (result v128) (v128.const i64x2 0 0))).
+std::set<std::string> ProcessorFeatures()
+{
+    const int simd = EM_ASM_INT({
+        return WebAssembly.validate(new Uint8Array([
+            0,  97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 22, 1,
+            20, 0,  253, 12,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0,   0, 0, 0, 0, 0,  11
+        ]));
+    });
+    if (simd) return {"simd128"};
+    return {};
+}
 #else
 std::set<std::string> ProcessorFeatures()
 {
@@ -261,6 +276,8 @@ std::vector<std::string> Needs(PAIRKERNEL kernel)
             return {"avx512f", "avx512vl", "avx512dq"};
         case PAIRKERNEL::Neon:
             return {"asimd"};
+        case PAIRKERNEL::Simd128:
+            return {"simd128"};
     }
     return {};
 }

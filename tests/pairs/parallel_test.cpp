@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "draws.h"
 #include "passes.h"
 
 namespace {
@@ -17,13 +18,11 @@ namespace {
 std::vector<BODY> Crowd(int count, float side, unsigned seed)
 {
     std::mt19937 random(seed);
-    std::uniform_real_distribution<float> place(0, side);
-    std::uniform_real_distribution<float> speed(-0.5f, 0.5f);
-    std::uniform_int_distribution<int> power(0, 9);
     std::vector<BODY> bodies;
     for (int i = 0; i < count; ++i)
-        bodies.push_back({place(random), place(random), speed(random), speed(random),
-                          static_cast<float>(1 << power(random))});
+        bodies.push_back({DrawFloat(random, 0, side), DrawFloat(random, 0, side),
+                          DrawFloat(random, -0.5f, 0.5f), DrawFloat(random, -0.5f, 0.5f),
+                          static_cast<float>(1 << DrawInt(random, 0, 9))});
     return bodies;
 }
 

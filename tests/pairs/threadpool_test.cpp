@@ -4,6 +4,10 @@
 #include <sched.h>
 #include <time.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -16,9 +20,14 @@
 
 namespace {
 
-// The threads of this process.
+// The threads of this process. A WebAssembly program's threads are workers that Node.js or the
+// browser has started before it, and that host a thread while it runs: the program's own are its
+// main thread and the workers that host one.
 int Threads()
 {
+#if defined(__EMSCRIPTEN__)
+    return 1 + EM_ASM_INT({ return PThread.runningWorkers.length; });
+#else
     DIR* tasks = opendir("/proc/self/task");
     if (tasks == nullptr) {
         ADD_FAILURE() << "no /proc/self/task";
@@ -28,6 +37,7 @@ int Threads()
     while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
     closedir(tasks);
     return count;
+#endif
 }
 
 // The threads of this process once `expected` are left, or as many as there are after ten
@@ -44,11 +54,20 @@ int ThreadsOnceSettledAt(int expected)
     return threads;
 }
 
+// The processor time of the whole process, every thread's. Under Node.js, which keeps no such
+// clock for a WebAssembly program, Node.js's own: the program's workers are its threads.
 double ProcessorSeconds()
 {
+#if defined(__EMSCRIPTEN__)
+    return EM_ASM_DOUBLE({
+        const used = process.cpuUsage();
+        return (used.user + used.system) / 1e6;
+    });
+#else
     timespec now;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return now.tv_sec + now.tv_nsec * 1e-9;
+#endif
 }
 
 struct Share {
@@ -153,7 +172,9 @@ TEST(ThreadPool, IdleWorkersSleep)
 }
 
 // A process held to fewer processors than the machine has (taskset, a container's cpuset) runs
-// as many threads as it may use: more would take turns on the same ones.
+// as many threads as it may use: more would take turns on the same ones. A browser's workers
+// have no affinity.
+#if !defined(__EMSCRIPTEN__)
 TEST(ThreadPool, CoresAreTheProcessorsThisProcessMayRunOn)
 {
     cpu_set_t allowed;
@@ -169,5 +190,6 @@ TEST(ThreadPool, CoresAreTheProcessorsThisProcessMayRunOn)
     EXPECT_EQ(THREADPOOL().GetThreads(), 1);
     ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
 }
+#endif
 
 }  // namespace

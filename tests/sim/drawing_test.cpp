@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "draws.h"
 #include "simtest.h"
 
 namespace {
@@ -34,11 +35,9 @@ TEST_F(DrawingTest, CachedFramesShowWhatUncachedFramesShow)
         }
         Reload();
         std::mt19937 random(4);
-        std::uniform_real_distribution<float> x(-100, 1124);
-        std::uniform_real_distribution<float> y(-100, 868);
-        std::uniform_int_distribution<int> power(0, 9);
         for (int i = 0; i < 300; ++i)
-            Add({x(random), y(random), 0, 0, static_cast<float>(1 << power(random))});
+            Add({DrawFloat(random, -100, 1124), DrawFloat(random, -100, 868), 0, 0,
+                 static_cast<float>(1 << DrawInt(random, 0, 9))});
         for (const float mass : {3.0f, 700.0f, 5000.0f}) Add({500, 400, 0, 0, mass});
         for (int frame = 0; frame < 3; ++frame) {
             SCOPED_TRACE(frame);

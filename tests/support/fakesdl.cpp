@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "interpose.h"
+
+DECLARE_ORIGINAL(SDL_GetKeyState);
+
 namespace fakesdl {
 
 MouseState mouse;
@@ -20,6 +24,12 @@ namespace {
 // a cursor, which is no read of the program's.
 bool InSdl(const void* address)
 {
+#if defined(__EMSCRIPTEN__)
+    // No address tells the library's code from the program's here: SDL's own reads, where it
+    // sets a cursor that it draws itself, count as the program's (fakesdl::SdlReadsToldApart).
+    (void)address;
+    return false;
+#else
     static const void* sdl = [] {
         Dl_info info{};
         dladdr(dlsym(RTLD_NEXT, "SDL_PumpEvents"), &info);
@@ -27,12 +37,12 @@ bool InSdl(const void* address)
     }();
     Dl_info info{};
     return dladdr(address, &info) != 0 && info.dli_fbase == sdl;
+#endif
 }
 
 Uint8* RealKeyState()
 {
-    using GetKeyState = Uint8* (*)(int*);
-    static const auto real = reinterpret_cast<GetKeyState>(dlsym(RTLD_NEXT, "SDL_GetKeyState"));
+    static const auto real = ORIGINAL(SDL_GetKeyState);
     return real(nullptr);
 }
 
@@ -92,14 +102,14 @@ void ReleaseAllKeys()
 
 }  // namespace fakesdl
 
-extern "C" Uint8* SDL_GetKeyState(int* numkeys)
+extern "C" Uint8* INTERPOSED(SDL_GetKeyState)(int* numkeys)
 {
     if (numkeys != nullptr) *numkeys = SDLK_LAST;
     if (fakesdl::keyTableMissing) return nullptr;
     return fakesdl::RealKeyState();
 }
 
-extern "C" Uint8 SDL_GetMouseState(int* x, int* y)
+extern "C" Uint8 INTERPOSED(SDL_GetMouseState)(int* x, int* y)
 {
     if (fakesdl::onMouseRead && !fakesdl::InSdl(__builtin_return_address(0)))
         fakesdl::onMouseRead();
@@ -108,7 +118,7 @@ extern "C" Uint8 SDL_GetMouseState(int* x, int* y)
     return fakesdl::mouse.buttons;
 }
 
-extern "C" void SDL_WarpMouse(Uint16 x, Uint16 y)
+extern "C" void INTERPOSED(SDL_WarpMouse)(Uint16 x, Uint16 y)
 {
     ++fakesdl::warps;
     const fakesdl::MouseState landed = fakesdl::warpLanding && !fakesdl::FollowsRelativeMotion()
@@ -118,7 +128,7 @@ extern "C" void SDL_WarpMouse(Uint16 x, Uint16 y)
     fakesdl::mouse.y = landed.y;
 }
 
-extern "C" SDL_GrabMode SDL_WM_GrabInput(SDL_GrabMode mode)
+extern "C" SDL_GrabMode INTERPOSED(SDL_WM_GrabInput)(SDL_GrabMode mode)
 {
     if (mode != SDL_GRAB_QUERY) fakesdl::grab = mode;
     return fakesdl::grab;

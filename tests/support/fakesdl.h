@@ -21,8 +21,16 @@ struct MouseState {
 // What SDL_GetMouseState reports; SDL_WarpMouse moves it.
 extern MouseState mouse;
 // Called whenever the program reads the mouse: once at the start of every step, and where it
-// warps the pointer. Reads by SDL itself do not count.
+// warps the pointer. Reads by SDL itself do not count where they are told apart.
 extern std::function<void()> onMouseRead;
+// Whether SDL's own reads of the mouse, where it sets a cursor that it draws itself (at start-up
+// among others), are told from the program's: not where SDL is linked in whole (WebAssembly),
+// where no address tells SDL's code from the program's.
+#if defined(__EMSCRIPTEN__)
+constexpr bool SdlReadsToldApart = false;
+#else
+constexpr bool SdlReadsToldApart = true;
+#endif
 // Where SDL_WarpMouse puts the pointer for a warp to (x, y): there itself unless set, and always
 // while SDL follows relative motion; and how many warps there have been.
 extern std::function<MouseState(int x, int y)> warpLanding;

@@ -19,6 +19,10 @@ std::string SdlName()
 
 int Sdl2Version()
 {
+#if defined(__EMSCRIPTEN__)
+    // Linked in whole: classic SDL 1.2 built from Debian's source, and no SDL 2 beside it.
+    return 0;
+#else
     void* sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
     if (sdl2 == nullptr) return 0;
     using GetVersion = void (*)(SDL_version*);
@@ -27,4 +31,5 @@ int Sdl2Version()
     if (get != nullptr) get(&version);
     dlclose(sdl2);
     return version.major * 10000 + version.minor * 100 + version.patch;
+#endif
 }

@@ -670,9 +670,9 @@ TEST_F(BenchTest, HelpPrintsTheUsageAndEndsWithStatusZero)
     EXPECT_EQ(outcome.out.rfind("usage: drovna-bench ", 0), 0u) << outcome.out;
     for (const char* option :
          {"--steps N", "--random N", "--seed S", "--layout grid|screen|crowd", "--root DIR",
-          "--reference", "--threads T", "--kernel auto|scalar|vector|wide|neon", "--algebraic",
-          "--draw", "--frames F", "--uncached", "--check-finite", "--floors", "--figures",
-          "--help"})
+          "--reference", "--threads T", "--kernel auto|scalar|vector|wide|neon|simd128",
+          "--algebraic", "--draw", "--frames F", "--uncached", "--check-finite", "--floors",
+          "--figures", "--help"})
         EXPECT_NE(outcome.out.find(std::string("\n  ") + option + " "), std::string::npos)
             << option;
     EXPECT_EQ(RunBench({"--steps", "3", "--help"}, "").out, outcome.out);
@@ -708,7 +708,7 @@ TEST_F(BenchTest, BadInputIsNamedAndEndsWithStatusTwo)
         {{"--layout", "screen"}, "", "--layout goes with --random"},
         {{"--uncached"}, "", "--uncached goes with --draw or --frames"},
         {{"--reference", "--draw", "--frames"}, "", "--frames needs a value"},
-        {{"--kernel", "simd"}, "", "--kernel needs auto, scalar, vector, wide or neon"},
+        {{"--kernel", "simd"}, "", "--kernel needs auto, scalar, vector, wide, neon or simd128"},
         {{"--reference", "--kernel", "scalar"}, "", "--kernel goes with the parallel pass"},
         {{"--algebraic", "--kernel", "auto"}, "", "--kernel goes with the parallel pass"},
         {{"--algebraic", "--frames", "1"}, "", "--algebraic goes without"},

@@ -4,6 +4,8 @@
 #include <immintrin.h>
 #elif defined(__aarch64__)
 #include <arm_neon.h>
+#elif defined(__wasm__)
+#include <wasm_simd128.h>
 #endif
 
 #include <algorithm>
@@ -141,6 +143,28 @@ void AdditionRounds(int rounds)
     Keep(sum);
 }
 #else
+#if defined(__wasm__)
+// The same for two pairs, in WebAssembly's SIMD, compiled for it alone: both quotients by A's mass
+// in one division.
+__attribute__((target("simd128"))) void Simd128Rounds(int rounds)
+{
+    v128_t a = wasm_f64x2_splat(1.7), b = wasm_f64x2_splat(1.3);
+    v128_t f = wasm_f32x4_splat(1.7f), g = wasm_f32x4_splat(1.3f);
+    for (int round = 0; round < rounds; ++round) {
+        for (int group = 0; group < GroupsPerRound; ++group) {
+            Opaque(a);
+            Opaque(b);
+            Opaque(f);
+            Opaque(g);
+            Keep(wasm_f64x2_sqrt(a));
+            Keep(wasm_f64x2_div(a, b));
+            Keep(wasm_f64x2_div(b, a));
+            Keep(wasm_f32x4_div(f, g));
+        }
+    }
+}
+#endif
+
 // A turn's additions: x and y of a pull, one after the other, to the sum of the pulls before.
 void AdditionRounds(int rounds)
 {
@@ -188,6 +212,9 @@ DIVISIONS DivisionsOf(PAIRKERNEL kernel)
 #elif defined(__aarch64__)
         case PAIRKERNEL::Neon:
             return {NeonRounds, 2};
+#elif defined(__wasm__)
+        case PAIRKERNEL::Simd128:
+            return {Simd128Rounds, 2};
 #endif
         default:
             return {ScalarRounds, 1};

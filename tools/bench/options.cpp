@@ -29,7 +29,8 @@ std::optional<PAIRKERNEL> ParseKernel(const std::string& text)
     if (text == "auto") return std::nullopt;
     for (const PAIRKERNEL kernel : AllKernels)
         if (text == NameOf(kernel)) return kernel;
-    throw UsageError("--kernel needs auto, scalar, vector, wide or neon, not '" + text + "'");
+    throw UsageError("--kernel needs auto, scalar, vector, wide, neon or simd128, not '" + text +
+                     "'");
 }
 
 Layout ParseLayout(const std::string& text)
@@ -54,7 +55,7 @@ const char* const Usage =
     "  --root DIR         run in DIR, which holds data/star.png\n"
     "  --reference        the straightforward pair pass instead of the parallel one\n"
     "  --threads T        threads of the parallel pair pass (default: every core)\n"
-    "  --kernel auto|scalar|vector|wide|neon  how the parallel pass evaluates the pairs\n"
+    "  --kernel auto|scalar|vector|wide|neon|simd128  how the parallel pass evaluates the pairs\n"
     "  --algebraic        the bench's own step with pulls by dx / r^3, for comparing speeds\n"
     "  --draw             draw a frame after every step\n"
     "  --frames F         draw F frames after the steps\n"

@@ -4,12 +4,14 @@
 //   drovna-kernelcheck fit [TERMS]      the atan polynomial of the kernels (pairs/lanemath.h)
 //   drovna-kernelcheck check [SCALE]    every set, SCALE times the default number of pairs
 //   drovna-kernelcheck check SCALE flush  the same with subnormal numbers flushed to zero
-//   drovna-kernelcheck check SCALE [flush] KERNEL  one kernel alone (scalar, vector, wide, neon)
+//   drovna-kernelcheck check SCALE [flush] KERNEL  one kernel alone (scalar, vector, wide, neon,
+//                                                 simd128)
 //
 // Each kernel's lanes are measured in a source compiled for its instruction set, as in the
 // sandbox: this one for the processor family's base (the scalar kernel), vector.cpp for AVX2 and
-// wide.cpp for AVX-512 on x86-64, neon.cpp on arm64. The program checks the kernels of this
-// build that the processor runs, and runs on any processor of the build's family.
+// wide.cpp for AVX-512 on x86-64, neon.cpp on arm64, simd128.cpp in WebAssembly. The program
+// checks the kernels of this build that the processor runs, and runs on any processor of the
+// build's family.
 //
 // The step runs with subnormal numbers kept, whatever mode a library has left the processor in
 // (pairs/floatmode.h): Debian 12's libSGE, for one, is built with -ffast-math and flushes them to
@@ -268,7 +270,10 @@ int Check(long long scale, std::optional<PAIRKERNEL> only)
     bool failed = false;
     for (const Set& set : Sets(scale)) {
         std::mt19937_64 random(20261222);
+        // The set's memory is taken at once: the largest takes 1.9 GB at SCALE 10, which the
+        // 4 GiB of WebAssembly's memory hold, but not together with a copy growing out of it.
         std::vector<Pair> pairs;
+        pairs.reserve(static_cast<std::size_t>(set.pairs));
         for (long long i = 0; i < set.pairs; ++i) pairs.push_back(set.make(random, i));
         const struct {
             PAIRKERNEL kernel;
@@ -280,6 +285,8 @@ int Check(long long scale, std::optional<PAIRKERNEL> only)
             {PAIRKERNEL::Wide, MeasureWide},
 #elif defined(__aarch64__)
             {PAIRKERNEL::Neon, MeasureNeon},
+#elif defined(__wasm__)
+            {PAIRKERNEL::Simd128, MeasureSimd128},
 #endif
         };
         for (const auto& kernel : kernels) {
@@ -349,6 +356,6 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr,
                  "usage: drovna-kernelcheck fit [TERMS] | check [SCALE [flush] "
-                 "[scalar|vector|wide|neon]]\n");
+                 "[scalar|vector|wide|neon|simd128]]\n");
     return 2;
 }

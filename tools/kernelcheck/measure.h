@@ -3,8 +3,8 @@
 
 // The kernels' own inner values for one pair, for a lane type: each source that includes this is
 // compiled for its lanes' instruction set (main.cpp for the scalar kernel, vector.cpp for the
-// four-lane one, wide.cpp for the eight-lane one, neon.cpp for arm64's two-lane one); main.cpp
-// compares them with libm's.
+// four-lane one, wide.cpp for the eight-lane one, neon.cpp for arm64's two-lane one and
+// simd128.cpp for WebAssembly's); main.cpp compares them with libm's.
 
 #include <cstring>
 
@@ -71,6 +71,9 @@ KernelValues MeasureWide(const Pair& pair);
 #elif defined(__aarch64__)
 // Measure for the two-lane kernel, in Advanced SIMD (neon.cpp).
 KernelValues MeasureNeon(const Pair& pair);
+#elif defined(__wasm__)
+// Measure for the two-lane kernel, in WebAssembly's SIMD (simd128.cpp).
+KernelValues MeasureSimd128(const Pair& pair);
 #endif
 
 #endif
